@@ -1,0 +1,103 @@
+#pragma once
+// In-memory stand-ins for the remediation's platform interfaces: messages and
+// process termination are recorded; the file operations run on the real file
+// system but can be told that some files cannot be deleted (as a running
+// program's file cannot on Windows).
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/file_ops.hpp"
+#include "platform/messages.hpp"
+#include "platform/processes.hpp"
+#include "remedy/remedy_context.hpp"
+
+namespace kestro::test {
+
+struct ShownMessage {
+  std::string caption;
+  std::string text;
+  platform::MessageIcon icon;
+};
+
+class RecordingMessages final : public platform::UserMessages {
+ public:
+  void ShowMessage(const std::string& caption, const std::string& text, platform::MessageIcon icon) override {
+    shown.push_back({caption, text, icon});
+  }
+  bool AskYesNo(const std::string& caption, const std::string& text, platform::MessageIcon icon) override {
+    shown.push_back({caption, text, icon});
+    return answer;
+  }
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> texts;
+    for (const auto& m : shown) texts.push_back(m.text);
+    return texts;
+  }
+  std::vector<ShownMessage> shown;
+  bool answer = false;
+};
+
+class RecordingTerminator final : public platform::ProcessTerminator {
+ public:
+  int TerminateByFileName(const std::filesystem::path& file) override {
+    names.push_back(file.filename());
+    return 0;
+  }
+  std::vector<std::filesystem::path> names;
+};
+
+// Native file operations, except that the files in `locked` refuse every
+// deletion (plain, device form, forced) and every move.
+class LockingFileOps final : public platform::FileOps {
+ public:
+  bool IsFile(const std::filesystem::path& p) override { return native_.IsFile(p); }
+  bool IsFolder(const std::filesystem::path& p) override { return native_.IsFolder(p); }
+  bool IsLink(const std::filesystem::path& p) override { return native_.IsLink(p); }
+  bool Exists(const std::filesystem::path& p) override { return native_.Exists(p); }
+  bool MakeFolder(const std::filesystem::path& p) override { return native_.MakeFolder(p); }
+  bool SetNormalAttributes(const std::filesystem::path& p) override { return native_.SetNormalAttributes(p); }
+  bool SetHiddenSystemAttributes(const std::filesystem::path& p) override {
+    hiddenSystem.insert(p);
+    return native_.SetHiddenSystemAttributes(p);
+  }
+  bool RemoveFile(const std::filesystem::path& p) override { return !Locked(p) && native_.RemoveFile(p); }
+  bool RemoveFileDeviceForm(const std::filesystem::path& p) override {
+    return !Locked(p) && native_.RemoveFileDeviceForm(p);
+  }
+  bool ForceRemoveFile(const std::filesystem::path& p) override {
+    ++forcedAttempts;
+    if (forceRemovesLocked) locked.erase(p);
+    return !Locked(p) && native_.ForceRemoveFile(p);
+  }
+  bool RemoveEmptyFolder(const std::filesystem::path& p) override { return native_.RemoveEmptyFolder(p); }
+  bool RemoveLinkItself(const std::filesystem::path& p) override { return native_.RemoveLinkItself(p); }
+  std::vector<platform::FolderEntry> ListFolder(const std::filesystem::path& f) override {
+    return native_.ListFolder(f);
+  }
+  bool MoveFileTo(const std::filesystem::path& from, const std::filesystem::path& to, bool replace) override {
+    return !Locked(from) && !failMoves && native_.MoveFileTo(from, to, replace);
+  }
+
+  std::set<std::filesystem::path> locked;
+  std::set<std::filesystem::path> hiddenSystem;
+  bool forceRemovesLocked = false;  // the forced deletion succeeds where the direct ones failed
+  bool failMoves = false;
+  int forcedAttempts = 0;
+
+ private:
+  bool Locked(const std::filesystem::path& p) const { return locked.count(p) != 0; }
+  platform::FileOps& native_ = platform::NativeFileOps();
+};
+
+// A context over the fakes, captioned "KESTRO Antivirus".
+struct FakeRemedy {
+  LockingFileOps files;
+  RecordingTerminator processes;
+  RecordingMessages messages;
+  remedy::RemedyContext context{files, processes, messages, "KESTRO Antivirus"};
+};
+
+}  // namespace kestro::test

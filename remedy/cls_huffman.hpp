@@ -15,6 +15,22 @@ namespace kestro::remedy {
 inline constexpr const char* kQuarantineErrorText = "Quarantine error !";
 inline constexpr const char* kRestoreErrorText = "Restore error !";
 
+// What went wrong in a file operation, for callers that tell the user more than
+// the operation's own message.
+enum class FileFailure {
+  None,
+  Source,  // the source is missing or unreadable
+  Empty,   // the source is empty (no message)
+  Data,    // the container is not sound (decoding) or the data too large
+  Write,   // the result could not be written; `writeError` says why
+};
+
+struct FileOutcome {
+  FileFailure failure = FileFailure::None;
+  platform::FileError writeError = platform::FileError::None;
+  bool ok() const { return failure == FileFailure::None; }
+};
+
 class clsHuffman {
  public:
   // Byte and text operations only; the file operations then answer false.
@@ -36,10 +52,18 @@ class clsHuffman {
   bool EncodeFile(const std::filesystem::path& source, const std::filesystem::path& destination) const;
   bool DecodeFile(const std::filesystem::path& source, const std::filesystem::path& destination) const;
 
+  // DecodeFile for a restore: the decoded file takes the destination's name only
+  // when complete; an existing file there is replaced (in one rename) only when
+  // `replace` is true and is never deleted otherwise. Shows "Restore error !" on
+  // every failure, as DecodeFile does.
+  FileOutcome DecodeFileInto(const std::filesystem::path& source, const std::filesystem::path& destination,
+                             bool replace) const;
+
  private:
   enum class Direction { Encode, Decode };
-  bool Transform(Direction direction, const std::filesystem::path& source,
-                 const std::filesystem::path& destination) const;
+  enum class Placement { DeleteExisting, KeepExisting, ReplaceExisting };
+  FileOutcome Transform(Direction direction, const std::filesystem::path& source,
+                        const std::filesystem::path& destination, Placement placement) const;
 
   RemedyContext* context_ = nullptr;
 };

@@ -1,27 +1,11 @@
 #include "app/scan_page/win32/wide_text.hpp"
 
-#include <windows.h>
+#include "platform/win32/wide_text.hpp"
 
 namespace kestro::app::scan_page {
 
-std::wstring Wide(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int size = static_cast<int>(utf8.size());
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-  if (n <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), n);
-  return wide;
-}
+std::wstring Wide(std::string_view utf8) { return platform::WideFromUtf8(utf8); }
 
-std::string Utf8(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  const int size = static_cast<int>(wide.size());
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-  if (n <= 0) return {};
-  std::string utf8(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), n, nullptr, nullptr);
-  return utf8;
-}
+std::string Utf8(std::wstring_view wide) { return platform::Utf8FromWide(wide); }
 
 }  // namespace kestro::app::scan_page

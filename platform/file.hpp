@@ -9,6 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+
+#include "platform/file_ops.hpp"
 
 namespace kestro::platform {
 
@@ -52,6 +55,10 @@ std::int64_t RawFileReadAt(RawFileHandle handle, std::uint64_t offset, std::uint
 // Writes `length` bytes at the 0-based `offset`. Returns the count written, or -1.
 std::int64_t RawFileWriteAt(RawFileHandle handle, std::uint64_t offset, const std::uint8_t* buffer,
                             std::size_t length);
+
+// The identity (volume, file id, size, last write) of the open file, taken when
+// a check finds something so that a later action can tell it is the same file.
+std::optional<FileIdentity> IdentityOfRawFile(RawFileHandle handle);
 
 // Closes the handle; true when it was open and is now closed.
 bool CloseRawFile(RawFileHandle handle);

@@ -3,6 +3,14 @@
 // attributes, the several ways of deleting, folder listing that tells links
 // apart, and moving. Every call absorbs OS errors and answers by its result.
 //
+// The files acted on belong to whoever made them, and the product may run with
+// more rights than they have. So nothing here writes, renames or deletes through
+// a link, junction or mount point: new files are created exclusively (an
+// existing name, link included, is never opened for writing), and the checked
+// calls (IdentityOf, OpenForReading, RemoveFileIfSame) reach the file without
+// following a link in any component of its path and act through the handle (or
+// the parent folder's handle) that was checked.
+//
 // Method names avoid the Win32 function names, which <windows.h> defines as macros.
 
 #include <cstdint>
@@ -24,6 +32,7 @@ enum class FileError {
   AccessDenied,
   DiskFull,
   OtherVolume,  // a rename whose destination lies on another volume
+  Changed,      // the path no longer names the file that was checked (or goes through a link)
   Other,
 };
 
@@ -37,6 +46,26 @@ class NewFile {
   virtual FileError Write(std::span<const std::uint8_t> bytes) = 0;
   // Closes the file (a late write error shows here); later calls answer None.
   virtual FileError Close() = 0;
+};
+
+// What tells one file from every other on this machine, as taken from an open
+// handle when the file was checked: an action later compares it with the file
+// the path names then and does nothing when they differ.
+struct FileIdentity {
+  std::uint64_t volume = 0;     // device (POSIX) or volume serial number (Windows)
+  std::uint64_t fileId = 0;     // inode or file index
+  std::int64_t size = -1;
+  std::int64_t lastWrite = 0;   // modification time in the platform's own units
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// A file opened for reading through a checked path (see FileOps::OpenForReading).
+class FileReader {
+ public:
+  virtual ~FileReader() = default;
+  virtual const FileIdentity& Identity() const = 0;
+  // Reads up to `length` bytes at the 0-based `offset`; the count read, or -1.
+  virtual std::int64_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) = 0;
 };
 
 enum class EntryKind {
@@ -79,9 +108,25 @@ class FileOps {
   virtual bool RemoveLinkItself(const std::filesystem::path& path) = 0;
   // Every entry of a folder, hidden and system ones included, without "." and "..".
   virtual std::vector<FolderEntry> ListFolder(const std::filesystem::path& folder) = 0;
-  // Creates a file that must not exist yet and opens it for writing; null, with
-  // `error` set, when it cannot.
+  // Creates a file that must not exist yet (a link of that name counts as
+  // existing) in a folder reached without following links, and opens it for
+  // writing; null, with `error` set, when it cannot.
   virtual std::unique_ptr<NewFile> CreateNewFile(const std::filesystem::path& path, FileError& error) = 0;
+  // The identity of the regular file at `path`, reached without following a
+  // link, junction or mount point in any component; nothing otherwise.
+  virtual std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path) = 0;
+  // Opens the regular file at `path` for reading, reached as IdentityOf reaches
+  // it. With `expected`, a file of another identity is refused with Changed (as is
+  // a link anywhere in the path). Null, with `error` set, when it cannot.
+  virtual std::unique_ptr<FileReader> OpenForReading(const std::filesystem::path& path,
+                                                     const std::optional<FileIdentity>& expected,
+                                                     FileError& error) = 0;
+  // Deletes the regular file at `path` only when it is reached as IdentityOf
+  // reaches it and still has the `expected` identity (Changed otherwise). The
+  // deletion acts on what was checked: by the open handle (Windows) or by name
+  // in the parent folder's open handle (POSIX), read-only attributes cleared
+  // through the same handle.
+  virtual FileError RemoveFileIfSame(const std::filesystem::path& path, const FileIdentity& expected) = 0;
   // Renames a file within its volume; an existing destination is replaced only
   // when `replace` is true. OtherVolume when `to` lies on another volume.
   virtual FileError RenameFile(const std::filesystem::path& from, const std::filesystem::path& to,

@@ -21,6 +21,7 @@ std::string_view FileErrorText(FileError error) {
     case FileError::AccessDenied: return "access is denied";
     case FileError::DiskFull: return "the disk is full";
     case FileError::OtherVolume: return "it lies on another drive";
+    case FileError::Changed: return "it has changed since it was scanned";
     case FileError::Other: break;
   }
   return "the system refused the operation";

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -88,6 +89,21 @@ class LockingFileOps final : public platform::FileOps {
     if (!file || !diskSpace) return file;
     return std::make_unique<BudgetFile>(std::move(file), *diskSpace);
   }
+  std::optional<platform::FileIdentity> IdentityOf(const std::filesystem::path& p) override {
+    return native_.IdentityOf(p);
+  }
+  std::unique_ptr<platform::FileReader> OpenForReading(const std::filesystem::path& p,
+                                                       const std::optional<platform::FileIdentity>& expected,
+                                                       platform::FileError& error) override {
+    if (beforeCheckedAction) beforeCheckedAction(p);
+    return native_.OpenForReading(p, expected, error);
+  }
+  platform::FileError RemoveFileIfSame(const std::filesystem::path& p,
+                                       const platform::FileIdentity& expected) override {
+    if (beforeCheckedAction) beforeCheckedAction(p);
+    if (Locked(p)) return platform::FileError::AccessDenied;
+    return native_.RemoveFileIfSame(p, expected);
+  }
   platform::FileError RenameFile(const std::filesystem::path& from, const std::filesystem::path& to,
                                  bool replace) override {
     if (Locked(from) || failRenames) return platform::FileError::AccessDenied;
@@ -104,6 +120,9 @@ class LockingFileOps final : public platform::FileOps {
   bool renamesCrossVolumes = false;      // a rename between two folders answers "another volume"
   std::optional<std::size_t> diskSpace;  // bytes all new files together may take
   int forcedAttempts = 0;
+  // Runs just before a checked open or deletion reaches the file: where a test
+  // swaps the file or a folder of its path, as an attacker racing the action would.
+  std::function<void(const std::filesystem::path&)> beforeCheckedAction;
 
  private:
   class BudgetFile final : public platform::NewFile {

@@ -59,7 +59,7 @@ struct AppContext {
   // Folders.
   std::filesystem::path ProgramFolder;     // the folder of the program file
   std::filesystem::path QuarantineFolder;  // drive root + "[ KESTRO ]"
-  std::filesystem::path ExtractFolder;     // Windows folder + "Temp\KESTRO"
+  std::filesystem::path ExtractFolder;     // private to this run (random name, protected)
   std::filesystem::path ScanTarget;        // folder to scan; the Startup folder at first
 
   // The command line without the program's own name (a folder path, "/U" or empty).

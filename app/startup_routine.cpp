@@ -97,9 +97,10 @@ class Routine {
       case StartupStep::IntegrityCheck:
         return IntegrityCheck();
       case StartupStep::RemoveExtractFolder:
-        if (ctx_.ExtractFolder.empty()) return Outcome::Failed;
-        platform_.DeleteFolderTree(ctx_.ExtractFolder);
-        return Outcome::Done;
+        // A shared, predictable folder would let other users plant links there:
+        // every run gets a private one instead of reusing a fixed name.
+        ctx_.ExtractFolder = platform_.MakePrivateExtractFolder();
+        return DoneIf(!ctx_.ExtractFolder.empty());
     }
     return Outcome::Failed;
   }
@@ -108,9 +109,6 @@ class Routine {
     const std::wstring windows = platform_.WindowsFolder().wstring();
     if (windows.size() < 3) return Outcome::Failed;
     ctx_.QuarantineFolder = std::filesystem::path(windows.substr(0, 3) + L"[ KESTRO ]");
-    std::wstring extract = windows;
-    if (extract.back() != L'\\') extract.push_back(L'\\');
-    ctx_.ExtractFolder = std::filesystem::path(extract + L"Temp\\KESTRO");
     return DoneIf(platform_.PrepareQuarantineFolder(ctx_.QuarantineFolder));
   }
 

@@ -77,7 +77,9 @@ class StartupPlatform {
   virtual std::wstring FileVersion(const std::filesystem::path& path) = 0;
   // The facts the integrity check compares; nothing when the file cannot be read.
   virtual std::optional<FileFingerprint> Fingerprint(const std::filesystem::path& path) = 0;
-  virtual void DeleteFolderTree(const std::filesystem::path& folder) = 0;
+  // A folder of this run's own for extracted archive members (random name,
+  // protected, removed when the program ends); empty when none could be made.
+  virtual std::filesystem::path MakePrivateExtractFolder() = 0;
   virtual void ShowMessage(std::wstring_view title, std::wstring_view text, MessageKind kind) = 0;
 };
 

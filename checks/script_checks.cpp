@@ -1,13 +1,15 @@
 #include "checks/script_checks.hpp"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
+#include <optional>
 #include <system_error>
 
 #include "checks/extension_list.hpp"
 #include "checks/marker_matcher.hpp"
 #include "checks/script_statistic.hpp"
+#include "platform/file_ops.hpp"
+#include "platform/staged_file.hpp"
 
 namespace kestro::checks {
 namespace {
@@ -151,32 +153,22 @@ bool HasEncodedScriptHead(std::span<const std::uint8_t> bytes) {
   return matcher.Find(bytes, true)[0];
 }
 
-// Writes `content` over the file at `path` safely: into a temporary file in the
-// same folder first, then replacing the original only when that write succeeded.
-bool ReplaceFileContent(const std::filesystem::path& path, std::span<const std::uint8_t> content) {
-  std::filesystem::path temp = path;
-  temp += ".kestro-heal.tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
-    out.write("\r\n", 2);
-    out.flush();
-    if (!out) {
-      out.close();
-      std::error_code ignored;
-      std::filesystem::remove(temp, ignored);
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
-    return false;
-  }
-  return true;
+// Writes `content` (and a closing line end) over the file at `path`: into a new
+// file beside it, created exclusively (no existing name or link is ever opened),
+// which then replaces the original by a rename, and only while the path still
+// names the file that was checked. The rename replaces the directory entry, so
+// even a link put there meanwhile is replaced, never written through.
+bool ReplaceFileContent(const std::filesystem::path& path, const std::optional<platform::FileIdentity>& checked,
+                        std::span<const std::uint8_t> content) {
+  platform::FileOps& files = platform::NativeFileOps();
+  if (!checked || files.IdentityOf(path) != checked) return false;
+  platform::StagedFile staged(files, path);
+  staged.Append(content);
+  static constexpr std::uint8_t kLineEnd[] = {'\r', '\n'};
+  staged.Append(kLineEnd);
+  if (!staged.Finish()) return false;
+  if (files.IdentityOf(path) != checked) return false;  // the staged file goes with `staged`
+  return staged.PlaceAt(path, /*replace=*/true);
 }
 
 }  // namespace
@@ -228,8 +220,9 @@ CheckResult ScriptInfectorCheck(FileView& file, bool heal) {
 
   const auto keep = whole.first(
       std::min(whole.size(), static_cast<std::size_t>(file.Size() - kAppendedScriptBytes)));
+  const std::optional<platform::FileIdentity> checked = file.Identity();
   file.ReleaseHandle();
-  if (!ReplaceFileContent(file.Path(), keep)) return CheckResult::Hit("VBS.ALICE.A");
+  if (!ReplaceFileContent(file.Path(), checked, keep)) return CheckResult::Hit("VBS.ALICE.A");
   return CheckResult::Hit("VBS.ALICE.A [HEALED]");
 }
 

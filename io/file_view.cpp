@@ -61,6 +61,11 @@ FileView::FileView(FileView&& other) noexcept
 
 FileView::~FileView() { ReleaseHandle(); }
 
+std::optional<platform::FileIdentity> FileView::Identity() const {
+  if (handle_ <= 0) return std::nullopt;
+  return platform::IdentityOfRawFile(handle_);
+}
+
 void FileView::ReleaseHandle() {
   if (handle_ > 0) mdlPE::CloseFile(handle_);
   handle_ = 0;

@@ -23,6 +23,8 @@
 #include "io/positioned_reader.hpp"
 #include "io/read_buffer.hpp"
 
+#include "platform/file.hpp"
+
 namespace kestro::checks {
 
 class FileView final : public PositionedReader {
@@ -65,6 +67,10 @@ class FileView final : public PositionedReader {
 
   // e_lfanew of a 32-bit PE image, or 0 (probed once).
   std::int32_t PeProbe();
+
+  // The identity of the open file (none once the handle is released, or for a
+  // view of bytes): what an action later compares before it touches the path.
+  std::optional<platform::FileIdentity> Identity() const;
 
   // Closes the handle; later reads are served only from bytes already in memory.
   // Used before the file is replaced or deleted.

@@ -67,4 +67,8 @@ class PrivateFolder {
 // junction or mount point (they are removed themselves). Errors are skipped.
 void RemoveTreeWithoutFollowing(FileOps& files, const std::filesystem::path& folder);
 
+// Removes everything inside `folder` the same way and keeps the folder (a
+// private folder keeps its protection and its unguessable name for reuse).
+void EmptyFolderWithoutFollowing(FileOps& files, const std::filesystem::path& folder);
+
 }  // namespace kestro::platform

@@ -32,42 +32,53 @@ FileOutcome clsHuffman::DecodeFileInto(const std::filesystem::path& source, cons
                    replace ? Placement::ReplaceExisting : Placement::KeepExisting);
 }
 
+FileOutcome clsHuffman::EncodeBytesInto(const Bytes& bytes, const std::filesystem::path& destination) const {
+  return TransformBytes(Direction::Encode, bytes, destination, Placement::KeepExisting);
+}
+
+FileOutcome clsHuffman::Fail(Direction direction, FileFailure failure, platform::FileError writeError) const {
+  context_->messages.ShowMessage(context_->programTitle,
+                                 direction == Direction::Encode ? kQuarantineErrorText : kRestoreErrorText,
+                                 platform::MessageIcon::Exclamation);
+  return FileOutcome{failure, writeError};
+}
+
 FileOutcome clsHuffman::Transform(Direction direction, const std::filesystem::path& source,
                                   const std::filesystem::path& destination, Placement placement) const {
   if (context_ == nullptr) return {FileFailure::Source};
-  RemedyContext& context = *context_;
-  const auto fail = [&](FileFailure failure, platform::FileError writeError = platform::FileError::None) {
-    context.messages.ShowMessage(context.programTitle,
-                                 direction == Direction::Encode ? kQuarantineErrorText : kRestoreErrorText,
-                                 platform::MessageIcon::Exclamation);
-    return FileOutcome{failure, writeError};
-  };
-  if (!context.files.IsFile(source)) return fail(FileFailure::Source);
+  if (!context_->files.IsFile(source)) return Fail(direction, FileFailure::Source);
   const auto bytes = ReadWholeFile(source);
-  if (!bytes) return fail(FileFailure::Source);
-  if (bytes->empty()) return {FileFailure::Empty};
+  if (!bytes) return Fail(direction, FileFailure::Source);
+  return TransformBytes(direction, *bytes, destination, placement);
+}
+
+FileOutcome clsHuffman::TransformBytes(Direction direction, const Bytes& bytes,
+                                       const std::filesystem::path& destination, Placement placement) const {
+  if (context_ == nullptr) return {FileFailure::Source};
+  RemedyContext& context = *context_;
+  if (bytes.empty()) return {FileFailure::Empty};
   // The result streams into a temporary file beside the destination, so it is
   // never held whole in memory, and a fault (a decoding error shows only at
   // the end, a full disk at any point) leaves no partial file and the existing
   // destination untouched.
   platform::StagedFile staged(context.files, destination);
-  if (!staged.ok()) return fail(FileFailure::Write, staged.error());
+  if (!staged.ok()) return Fail(direction, FileFailure::Write, staged.error());
   const ChunkSink write = [&staged](std::span<const std::uint8_t> piece) { staged.Append(piece); };
   try {
-    if (direction == Direction::Encode) EncodeContainerTo(*bytes, write, progress);
-    else DecodeContainerTo(*bytes, write, progress);
+    if (direction == Direction::Encode) EncodeContainerTo(bytes, write, progress);
+    else DecodeContainerTo(bytes, write, progress);
   } catch (const HuffmanError&) {
-    return fail(FileFailure::Data);
+    return Fail(direction, FileFailure::Data);
   } catch (const std::bad_alloc&) {
-    return fail(FileFailure::Data);
+    return Fail(direction, FileFailure::Data);
   }
-  if (!staged.Finish()) return fail(FileFailure::Write, staged.error());
+  if (!staged.Finish()) return Fail(direction, FileFailure::Write, staged.error());
   if (placement == Placement::DeleteExisting && context.files.Exists(destination)) {
     DeleteRoutine(context).Delete(destination);
-    if (context.files.Exists(destination)) return fail(FileFailure::Write, platform::FileError::AccessDenied);
+    if (context.files.Exists(destination)) return Fail(direction, FileFailure::Write, platform::FileError::AccessDenied);
   }
   if (!staged.PlaceAt(destination, placement == Placement::ReplaceExisting)) {
-    return fail(FileFailure::Write, staged.error());
+    return Fail(direction, FileFailure::Write, staged.error());
   }
   return {};
 }

@@ -52,6 +52,11 @@ class clsHuffman {
   bool EncodeFile(const std::filesystem::path& source, const std::filesystem::path& destination) const;
   bool DecodeFile(const std::filesystem::path& source, const std::filesystem::path& destination) const;
 
+  // EncodeFile from bytes already read (through a checked handle) into a new
+  // container: never replaces an existing file. Shows "Quarantine error !" on a
+  // write failure; an empty input answers Empty without a message.
+  FileOutcome EncodeBytesInto(const Bytes& bytes, const std::filesystem::path& destination) const;
+
   // DecodeFile for a restore: the decoded file takes the destination's name only
   // when complete; an existing file there is replaced (in one rename) only when
   // `replace` is true and is never deleted otherwise. Shows "Restore error !" on
@@ -64,6 +69,10 @@ class clsHuffman {
   enum class Placement { DeleteExisting, KeepExisting, ReplaceExisting };
   FileOutcome Transform(Direction direction, const std::filesystem::path& source,
                         const std::filesystem::path& destination, Placement placement) const;
+  FileOutcome TransformBytes(Direction direction, const Bytes& bytes, const std::filesystem::path& destination,
+                             Placement placement) const;
+  FileOutcome Fail(Direction direction, FileFailure failure,
+                   platform::FileError writeError = platform::FileError::None) const;
 
   RemedyContext* context_ = nullptr;
 };

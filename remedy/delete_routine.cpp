@@ -4,67 +4,73 @@
 #include <cstdio>
 
 #include "platform/file.hpp"
+#include "platform/private_folder.hpp"
 #include "remedy/file_bytes.hpp"
 
 namespace kestro::remedy {
 
-bool DeleteRoutine::Delete(const std::filesystem::path& path) {
+bool DeleteRoutine::Delete(const std::filesystem::path& path, const std::optional<platform::FileIdentity>& expected) {
   platform::FileOps& files = context_.files;
-  const bool existed = files.Exists(path);
-  files.SetNormalAttributes(path);
-  TerminateProcessesByFileName(path);
-  RepairHiddenDocument(path);
-  if (files.RemoveFile(path)) return true;
-  if (files.RemoveFileDeviceForm(path)) return true;
-  files.ForceRemoveFile(path);
-  if (files.IsFile(path)) {
-    context_.messages.ShowMessage(context_.programTitle, kUnableToDeleteText, platform::MessageIcon::Critical);
+  const auto changed = [&] {
+    context_.messages.ShowMessage(context_.programTitle, kChangedSinceScanText, platform::MessageIcon::Exclamation);
     return false;
+  };
+  const std::optional<platform::FileIdentity> now = files.IdentityOf(path);
+  if (!now) {
+    // No plain file is reached: nothing there, a folder (never deleted here),
+    // or a link in the path, which is never followed.
+    if (!expected || !files.Exists(path) || files.IsFolder(path)) return false;
+    return changed();
   }
-  // The forced deletion removed it: that is a deletion, and callers must know.
-  // A folder (which this routine never deletes) is still there: not deleted.
-  return existed && !files.Exists(path);
+  if (expected && *now != *expected) return changed();
+  const platform::FileIdentity identity = *now;
+
+  TerminateProcessesByFileName(path);
+  RepairHiddenDocument(path, identity);
+  platform::FileError removed = files.RemoveFileIfSame(path, identity);
+  if (removed == platform::FileError::AccessDenied || removed == platform::FileError::Other) {
+    // Attributes or a lock may refuse the direct deletion: the forced one clears
+    // them first, and is tried only while the path still names the same file.
+    if (files.IdentityOf(path) == identity) files.ForceRemoveFile(path);
+    removed = files.IdentityOf(path) ? removed : platform::FileError::None;
+  }
+  switch (removed) {
+    case platform::FileError::None:
+    case platform::FileError::NotFound:
+      // Gone, also when only the forced deletion removed it: callers must know.
+      return !files.IdentityOf(path);
+    case platform::FileError::Changed:
+      return changed();
+    default:
+      context_.messages.ShowMessage(context_.programTitle, kUnableToDeleteText, platform::MessageIcon::Critical);
+      return false;
+  }
 }
 
 int DeleteRoutine::TerminateProcessesByFileName(const std::filesystem::path& path) {
   return context_.processes.TerminateByFileName(path);
 }
 
-void DeleteRoutine::RepairHiddenDocument(const std::filesystem::path& path) {
+void DeleteRoutine::RepairHiddenDocument(const std::filesystem::path& path, const platform::FileIdentity& identity) {
   const std::u8string text = path.u8string();
   if (text.size() < 4 || text.compare(text.size() - 3, 3, u8"exe") != 0) return;
-  const auto bytes = ReadWholeFile(path);
+  platform::FileError error = platform::FileError::None;
+  const auto bytes = ReadWholeFileChecked(context_.files, path, identity, error);
   if (!bytes) return;
   const auto found = std::search(bytes->begin(), bytes->end(), std::begin(kDocumentSignature),
                                  std::end(kDocumentSignature));
   if (found == bytes->end()) return;
-  const bool word = CompareFileBytes(path, "64 6F 63", kDocumentTypePosition);
-  const std::u8string rescued = text.substr(0, text.size() - 4) + u8"_Repaired" + (word ? u8".doc" : u8".xls");
-  WriteWholeFile(std::filesystem::path(rescued), std::vector<std::uint8_t>(found, bytes->end()));
+  const std::size_t typeAt = static_cast<std::size_t>(kDocumentTypePosition - 1);
+  const bool word = bytes->size() >= typeAt + 3 && (*bytes)[typeAt] == 0x64 && (*bytes)[typeAt + 1] == 0x6F &&
+                    (*bytes)[typeAt + 2] == 0x63;
+  const std::u8string stem = text.substr(0, text.size() - 4) + u8"_Repaired";
+  const std::u8string extension = word ? u8".doc" : u8".xls";
+  WriteNewFileAtFreeName(context_.files, std::filesystem::path(stem), std::filesystem::path(extension),
+                         std::span<const std::uint8_t>(&*found, static_cast<std::size_t>(bytes->end() - found)));
 }
 
 void DeleteRoutine::DeleteFolderTree(const std::filesystem::path& folder) {
-  platform::FileOps& files = context_.files;
-  if (files.IsLink(folder)) {
-    files.RemoveLinkItself(folder);
-    return;
-  }
-  for (const platform::FolderEntry& entry : files.ListFolder(folder)) {
-    switch (entry.kind) {
-      case platform::EntryKind::Link:
-        files.RemoveLinkItself(entry.path);
-        break;
-      case platform::EntryKind::Folder:
-        DeleteFolderTree(entry.path);
-        break;
-      case platform::EntryKind::File:
-        files.SetNormalAttributes(entry.path);
-        if (!files.ForceRemoveFile(entry.path)) files.RemoveFile(entry.path);
-        break;
-    }
-  }
-  files.SetNormalAttributes(folder);
-  files.RemoveEmptyFolder(folder);
+  platform::RemoveTreeWithoutFollowing(context_.files, folder);
 }
 
 bool CompareFileBytes(const std::filesystem::path& path, const std::string& hexPattern, std::int32_t position) {

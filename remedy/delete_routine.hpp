@@ -1,11 +1,15 @@
 #pragma once
-// The one way the program removes files and folders: clear the attributes, end
-// processes running a file of that name, rescue an Office document a worm has
-// hidden inside an executable, then try the direct deletions and a forced one,
-// and tell the user when all fail. The folder-tree delete cleans the archive
-// extraction folder without ever leaving the tree through a link.
+// The one way the program removes files and folders: end processes running
+// the file, rescue an Office document a worm has hidden inside an executable,
+// then delete, and tell the user when that fails. The file is reached without
+// following a link in its path and is deleted only while it is still the file
+// that was checked (its identity from the scan, or from this call); a file that
+// changed since the scan is left alone and the user is asked to scan again. The
+// folder-tree delete cleans the archive extraction folder without ever leaving
+// the tree through a link.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "remedy/remedy_context.hpp"
@@ -14,6 +18,8 @@ namespace kestro::remedy {
 
 inline constexpr const char* kUnableToDeleteText =
     "Unable to delete this file !\r\nMaybe this file is running in system process.";
+inline constexpr const char* kChangedSinceScanText =
+    "This file has changed since it was scanned !\r\nNothing was done to it. Please scan it again.";
 
 class DeleteRoutine {
  public:
@@ -21,16 +27,22 @@ class DeleteRoutine {
 
   // True when the file existed and is gone afterwards. When it still exists the
   // user gets the two-line message and the answer is false; a path that names
-  // no file, or names a folder (which stays), answers false silently.
-  bool Delete(const std::filesystem::path& path);
+  // no file, or names a folder (which stays), answers false silently. With
+  // `expected` (the identity recorded when the file was checked), a path that
+  // now names another file or goes through a link gets kChangedSinceScanText
+  // and nothing is done.
+  bool Delete(const std::filesystem::path& path,
+              const std::optional<platform::FileIdentity>& expected = std::nullopt);
 
   // Ends every process running a file of this name (see platform/processes.hpp).
   int TerminateProcessesByFileName(const std::filesystem::path& path);
 
   // For a path ending in lower-case "exe" that holds the legacy Office document
   // signature: writes the bytes from its first occurrence to the end into
-  // <path without ".exe">_Repaired.doc (or .xls). Never reports errors.
-  void RepairHiddenDocument(const std::filesystem::path& path);
+  // <path without ".exe">_Repaired.doc (or .xls), a new file: when that name is
+  // taken (a link included) the next free one, "<name>_Repaired (2).doc", ...
+  // The bytes are read from the file of identity `identity`. Never reports errors.
+  void RepairHiddenDocument(const std::filesystem::path& path, const platform::FileIdentity& identity);
 
   // Removes the folder and everything below it. Links, junctions and other
   // reparse points are removed themselves, never followed. Errors are skipped.

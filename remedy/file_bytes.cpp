@@ -4,6 +4,8 @@
 
 #include <fstream>
 #include <limits>
+#include <memory>
+#include <string>
 
 namespace kestro::remedy {
 
@@ -19,6 +21,51 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::pa
   }
   platform::CloseRawFile(handle);
   return bytes;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadWholeFileChecked(platform::FileOps& files,
+                                                              const std::filesystem::path& path,
+                                                              const std::optional<platform::FileIdentity>& expected,
+                                                              platform::FileError& error,
+                                                              platform::FileIdentity* identity) {
+  const std::unique_ptr<platform::FileReader> reader = files.OpenForReading(path, expected, error);
+  if (!reader) return std::nullopt;
+  if (identity != nullptr) *identity = reader->Identity();
+  const std::int64_t size = reader->Identity().size;
+  if (size < 0 || size > std::numeric_limits<std::int32_t>::max()) {
+    error = platform::FileError::Other;
+    return std::nullopt;
+  }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  if (reader->ReadAt(0, bytes) != size) {
+    error = platform::FileError::Other;
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+std::filesystem::path WriteNewFileAtFreeName(platform::FileOps& files, const std::filesystem::path& stem,
+                                             const std::filesystem::path& extension,
+                                             std::span<const std::uint8_t> bytes) {
+  constexpr int kMaxCopies = 1000;
+  for (int copy = 1; copy <= kMaxCopies; ++copy) {
+    std::filesystem::path name = stem;
+    if (copy > 1) name += " (" + std::to_string(copy) + ")";
+    name += extension;
+    platform::FileError error = platform::FileError::None;
+    std::unique_ptr<platform::NewFile> out = files.CreateNewFile(name, error);
+    if (!out) {
+      if (error == platform::FileError::Exists) continue;
+      return {};
+    }
+    if (out->Write(bytes) != platform::FileError::None || out->Close() != platform::FileError::None) {
+      out.reset();
+      files.RemoveFile(name);
+      return {};
+    }
+    return name;
+  }
+  return {};
 }
 
 bool WriteWholeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {

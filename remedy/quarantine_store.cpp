@@ -6,6 +6,7 @@
 #include "remedy/cls_huffman.hpp"
 #include "remedy/delete_routine.hpp"
 #include "remedy/file_bytes.hpp"
+#include "platform/private_folder.hpp"
 
 namespace kestro::remedy {
 namespace {
@@ -60,17 +61,34 @@ void QuarantineStore::Log(const std::string& line) const {
 
 bool QuarantineStore::PrepareFolder() {
   platform::FileOps& files = context_.files;
-  if (!files.IsFolder(folder_)) {
+  if (!files.Exists(folder_)) {
+    // The folders above belong to the system or the user; only the quarantine
+    // folder itself is made protected.
     std::error_code ec;
-    std::filesystem::create_directories(folder_, ec);
-    if (!files.IsFolder(folder_)) return false;
-    // Written directly: a detour through a temporary file gains nothing.
-    std::ofstream note(folder_ / std::filesystem::path(kNoteFileName), std::ios::binary | std::ios::trunc);
-    const std::string text = FolderNoteText();
-    note.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (folder_.has_parent_path()) std::filesystem::create_directories(folder_.parent_path(), ec);
+    if (platform::MakeProtectedFolder(folder_) == platform::FolderTrust::Trusted) {
+      platform::FileError error = platform::FileError::None;
+      // A new file: the note is never written through anything already there.
+      if (auto note = files.CreateNewFile(folder_ / std::filesystem::path(kNoteFileName), error)) {
+        const std::string text = FolderNoteText();
+        note->Write(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+        note->Close();
+      }
+    }
   }
+  if (!FolderTrusted()) return false;
   files.SetHiddenSystemAttributes(folder_);
   return true;
+}
+
+bool QuarantineStore::FolderTrusted() {
+  const platform::FolderTrust trust = platform::CheckProtectedFolder(folder_);
+  if (trust == platform::FolderTrust::Trusted) return true;
+  context_.messages.ShowMessage(context_.programTitle,
+                                "The quarantine folder \"" + ToText(folder_.u8string()) + "\" cannot be used: " +
+                                    std::string(platform::FolderTrustText(trust)) + ".",
+                                platform::MessageIcon::Critical);
+  return false;
 }
 
 bool QuarantineStore::IsContainerName(const std::filesystem::path& name) const {
@@ -97,11 +115,29 @@ std::optional<std::filesystem::path> QuarantineStore::FreeContainerName(const st
   return std::nullopt;
 }
 
-QuarantineResult QuarantineStore::Quarantine(const std::filesystem::path& file) {
+QuarantineResult QuarantineStore::Quarantine(const std::filesystem::path& file,
+                                             const std::optional<platform::FileIdentity>& expected) {
   QuarantineResult result;
-  if (!context_.files.IsFile(file)) {
-    context_.messages.ShowMessage(context_.programTitle, kQuarantineErrorText, platform::MessageIcon::Exclamation);
-    result.status = QuarantineStatus::SourceMissing;
+  if (!FolderTrusted()) {
+    result.status = QuarantineStatus::FolderRefused;
+    return result;
+  }
+  // Read once, through a handle that reached the file without links; the
+  // container is made from these bytes, and only the file they came from goes.
+  platform::FileError readError = platform::FileError::None;
+  platform::FileIdentity identity;
+  const auto original = ReadWholeFileChecked(context_.files, file, expected, readError, &identity);
+  if (!original) {
+    if (readError == platform::FileError::Changed) {
+      context_.messages.ShowMessage(context_.programTitle, kChangedSinceScanText, platform::MessageIcon::Exclamation);
+      result.status = QuarantineStatus::Changed;
+    } else if (readError == platform::FileError::NotFound || !context_.files.IsFile(file)) {
+      context_.messages.ShowMessage(context_.programTitle, kQuarantineErrorText, platform::MessageIcon::Exclamation);
+      result.status = QuarantineStatus::SourceMissing;
+    } else {
+      context_.messages.ShowMessage(context_.programTitle, kQuarantineErrorText, platform::MessageIcon::Exclamation);
+      result.status = QuarantineStatus::EncodeFailed;
+    }
     return result;
   }
   const auto name = FreeContainerName(file);
@@ -111,16 +147,15 @@ QuarantineResult QuarantineStore::Quarantine(const std::filesystem::path& file) 
   }
   const std::filesystem::path container = folder_ / *name;
   clsHuffman huffman(context_);
-  if (!huffman.EncodeFile(file, container)) {
+  if (!huffman.EncodeBytesInto(*original, container).ok()) {
     result.status = QuarantineStatus::EncodeFailed;
     return result;
   }
   result.container = container;
   // The file goes only when its container gives back exactly its bytes; the
   // decoded pieces are compared as they come, never held whole.
-  const auto original = ReadWholeFile(file);
   const auto stored = ReadWholeFile(container);
-  bool sound = original && stored;
+  bool sound = static_cast<bool>(stored);
   if (sound) {
     std::size_t compared = 0;
     const ChunkSink compare = [&](std::span<const std::uint8_t> piece) {
@@ -144,7 +179,7 @@ QuarantineResult QuarantineStore::Quarantine(const std::filesystem::path& file) 
     result.status = QuarantineStatus::VerifyFailed;
     return result;
   }
-  if (!DeleteRoutine(context_).Delete(file)) {
+  if (!DeleteRoutine(context_).Delete(file, identity)) {
     result.status = QuarantineStatus::DeleteFailed;
     return result;
   }
@@ -174,6 +209,11 @@ RestoreResult QuarantineStore::Restore(const std::filesystem::path& name,
   if (!IsContainerName(name)) {
     warn(kNotSelectedText, platform::MessageIcon::Exclamation);
     result.status = RestoreStatus::NotFound;
+    return result;
+  }
+  // A container in a folder that others could have changed is not restored.
+  if (!FolderTrusted()) {
+    result.status = RestoreStatus::FolderRefused;
     return result;
   }
   const std::filesystem::path plain = NameWithoutVir(name);

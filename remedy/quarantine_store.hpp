@@ -37,6 +37,8 @@ enum class QuarantineStatus {
   VerifyFailed,   // the written container does not decode to the file's bytes
   DeleteFailed,   // the container stays; the delete routine has told the user
   NoFreeName,
+  Changed,        // the path no longer names the file that was scanned: nothing done
+  FolderRefused,  // the quarantine folder is a link or open to others: nothing done
 };
 
 struct QuarantineResult {
@@ -50,6 +52,7 @@ enum class RestoreStatus {
   SealInvalid,        // it does not decode
   DestinationExists,  // the folder already holds a file of that name
   WriteFailed,        // the decoded file could not be written to the folder
+  FolderRefused,      // the quarantine folder cannot be trusted (the user was told)
 };
 
 struct RestoreResult {
@@ -65,12 +68,19 @@ class QuarantineStore {
 
   const std::filesystem::path& folder() const { return folder_; }
 
-  // Creates the folder with its note when missing; sets hidden and system
-  // attributes either way. False when the folder is not there afterwards.
+  // Creates the folder with its note when missing, protected so that only the
+  // product's account, administrators and the system may use it; sets hidden and
+  // system attributes either way. False, with the user told why, when the folder
+  // is not there afterwards or cannot be trusted (a link or junction, owned by
+  // another user, writable by others).
   bool PrepareFolder();
 
-  // Encodes the file into a new container, verifies it, deletes the file.
-  QuarantineResult Quarantine(const std::filesystem::path& file);
+  // Encodes the file into a new container, verifies it, deletes the file. The
+  // file is read through a handle opened without following links and deleted
+  // only while it is still the file read; with `expected` (its identity when it
+  // was scanned) a file that changed since is left alone (Changed, the user told).
+  QuarantineResult Quarantine(const std::filesystem::path& file,
+                              const std::optional<platform::FileIdentity>& expected = std::nullopt);
 
   // Container names ("*.vir" without regard to case), sorted.
   std::vector<std::filesystem::path> List();
@@ -93,6 +103,8 @@ class QuarantineStore {
 
  private:
   bool IsContainerName(const std::filesystem::path& name) const;
+  // True when the folder may be used now; tells the user otherwise.
+  bool FolderTrusted();
   void Log(const std::string& line) const;
 
   std::filesystem::path folder_;

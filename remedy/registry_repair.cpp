@@ -94,6 +94,10 @@ StepResult QuarantineFile(const ResolvedStep& step, RepairServices& services) {
                     " but the file could not be deleted");
     case QuarantineStatus::NoFreeName:
       return Failed("no free quarantine name; the file is kept");
+    case QuarantineStatus::Changed:
+      return Failed("the file changed while it was being stored; it is kept");
+    case QuarantineStatus::FolderRefused:
+      return Failed("the quarantine folder cannot be trusted; the file is kept");
   }
   return Failed("the file is kept");
 }

@@ -5,6 +5,7 @@
 
 #include "checks/extension_list.hpp"
 #include "platform/ansi_text.hpp"
+#include "platform/private_folder.hpp"
 #include "scan/archive_member_path.hpp"
 #include "scan/packer_identification.hpp"
 #include "scan/scan_texts.hpp"
@@ -50,7 +51,11 @@ std::int16_t ScanArchive(const fs::path& archive, std::string_view password, Arc
   if (ec || size > kArchiveSizeLimit) return state.ArchiveMembersScanned;
   if (!context.archiveSetting) return state.ArchiveMembersScanned;
 
-  fs::create_directories(context.extractFolder, ec);
+  // Members are written only into a folder nobody else can change (made here
+  // when missing, protected); anything else at that path means no extraction.
+  if (platform::MakeProtectedFolder(context.extractFolder) != platform::FolderTrust::Trusted) {
+    return state.ArchiveMembersScanned;
+  }
   const std::string extractText = platform::AnsiPathText(context.extractFolder);
   const std::string archiveText = platform::AnsiPathText(archive);
   ArchiveOpenRecord open{};

@@ -18,10 +18,11 @@ void CommitHit(DetectionRecord record, std::string_view logText, const std::file
                ScanOneFileContext& context) {
   if (context.soundOn) context.sound.PlayDetected();
   const std::string name = record.infection;
+  const std::optional<platform::FileIdentity> identity = record.identity;
   context.detections.Append(std::move(record));
   ++context.detectionCount;
   context.detections.ShowCount(context.detectionCount);
-  if (context.cleanAll) context.deleter.Delete(fileToDelete);
+  if (context.cleanAll) context.deleter.DeleteChecked(fileToDelete, identity);
   context.log.WriteLine(DetectionLogLine(name, logText));
 }
 
@@ -46,6 +47,8 @@ bool ScanOneFile(std::filesystem::path path, ScanOneFileContext& context) {
       record.packer = IdentifyPacker(checked);
     }
     record.tag = checked;
+    // Taken from the handle the check read, unless the check rewrote the file.
+    if (file.Opened() && !result.detectionName.ends_with("[HEALED]")) record.identity = file.Identity();
     file.ReleaseHandle();
     CommitHit(std::move(record), pathText, checked, context);
     return true;

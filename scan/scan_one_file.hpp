@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/file_ops.hpp"
 #include "scan/file_check.hpp"
 
 namespace kestro::scan {
@@ -19,6 +21,9 @@ struct DetectionRecord {
   std::string detectionTime;  // the platform's default date and time text
   std::string packer;         // packer identification, or "Unknown"
   std::filesystem::path tag;  // the scanned path
+  // The scanned file's identity when it was checked (none for archive members):
+  // an action later acts only while the tag still names this very file.
+  std::optional<platform::FileIdentity> identity;
 };
 
 class DetectionList {
@@ -47,6 +52,12 @@ class DetectedFileDeleter {
  public:
   virtual ~DetectedFileDeleter() = default;
   virtual void Delete(const std::filesystem::path& path) = 0;
+  // The deletion of the file checked with `identity`: deleters that act on
+  // files others control use it to leave alone a file swapped in since.
+  virtual void DeleteChecked(const std::filesystem::path& path,
+                             const std::optional<platform::FileIdentity>& /*identity*/) {
+    Delete(path);
+  }
 };
 
 // Writes one line to the scan log.

@@ -12,7 +12,7 @@ ActionOutcome CleanDetection(const DetectionRow& row, bool selected, remedy::Del
   ActionOutcome outcome;
   if (!selected) return outcome;
   const std::filesystem::path& path = row.record.tag;
-  if (!routine.Delete(path)) return outcome;
+  if (!routine.Delete(path, row.record.identity)) return outcome;
   outcome.acted = true;
   outcome.newState = RowState::Cleaned;
   outcome.clearSelection = true;
@@ -25,7 +25,7 @@ ActionOutcome CleanDetection(const DetectionRow& row, bool selected, remedy::Del
 ActionOutcome QuarantineDetection(const DetectionRow& row, bool selected, remedy::QuarantineStore& store) {
   ActionOutcome outcome;
   if (!selected) return outcome;
-  const remedy::QuarantineResult result = store.Quarantine(row.record.tag);
+  const remedy::QuarantineResult result = store.Quarantine(row.record.tag, row.record.identity);
   switch (result.status) {
     case remedy::QuarantineStatus::Quarantined:
       outcome.acted = true;
@@ -36,6 +36,10 @@ ActionOutcome QuarantineDetection(const DetectionRow& row, bool selected, remedy
       break;
     case remedy::QuarantineStatus::DeleteFailed:
       // The verified container stays; the file is still there and the row too.
+      break;
+    case remedy::QuarantineStatus::Changed:
+    case remedy::QuarantineStatus::FolderRefused:
+      // Nothing was done and the user was told why; the row stays as it was.
       break;
     case remedy::QuarantineStatus::SourceMissing:
     case remedy::QuarantineStatus::EncodeFailed:

@@ -29,9 +29,11 @@ class BoardDetections final : public scan::DetectionList {
 class SerialDeleter final : public scan::DetectedFileDeleter {
  public:
   explicit SerialDeleter(remedy::RemedyContext& context) : routine_(context), files_(context.files) {}
-  void Delete(const std::filesystem::path& path) override {
+  void Delete(const std::filesystem::path& path) override { DeleteChecked(path, std::nullopt); }
+  void DeleteChecked(const std::filesystem::path& path,
+                     const std::optional<platform::FileIdentity>& identity) override {
     std::lock_guard lock(mutex_);
-    if (files_.IsFile(path)) routine_.Delete(path);
+    if (files_.IsFile(path)) routine_.Delete(path, identity);
   }
 
  private:

@@ -1,5 +1,7 @@
 #include "app/scan_page/scan_controller.hpp"
 
+#include "platform/private_folder.hpp"
+
 #include <algorithm>
 #include <mutex>
 
@@ -19,20 +21,22 @@ namespace {
 
 class RunServices final : public scan::ScanServices {
  public:
-  explicit RunServices(const ScanEngine& engine) : engine_(engine), routine_(engine.remedy) {}
+  explicit RunServices(const ScanEngine& engine) : engine_(engine) {}
   void WriteScanHeader(const fs::path& target) override {
     if (engine_.log != nullptr) engine_.log->WriteScanHeader(platform::AnsiPathText(target));
   }
   void RepairRegistry() override { engine_.effects.RepairRegistry(); }
   void DeleteExtractFolder() override {
-    if (!engine_.extractFolder.empty()) routine_.DeleteFolderTree(engine_.extractFolder);
+    // Emptied, not removed: the folder keeps its protection and its name.
+    if (!engine_.extractFolder.empty()) {
+      platform::EmptyFolderWithoutFollowing(engine_.remedy.files, engine_.extractFolder);
+    }
   }
   void PlayFinishedSound() override { engine_.effects.PlayFinishedSound(); }
   void ShutDownComputer() override { engine_.effects.ShutDownComputer(); }
 
  private:
   const ScanEngine& engine_;
-  remedy::DeleteRoutine routine_;
 };
 
 // The shutdown box can be ticked while the run goes on, so it is read when the

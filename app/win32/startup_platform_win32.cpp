@@ -116,9 +116,9 @@ std::optional<FileFingerprint> Win32StartupPlatform::Fingerprint(const std::file
   return fingerprint;
 }
 
-void Win32StartupPlatform::DeleteFolderTree(const std::filesystem::path& folder) {
-  auto context = StartupRemedyContext();
-  remedy::DeleteRoutine(context).DeleteFolderTree(folder);
+std::filesystem::path Win32StartupPlatform::MakePrivateExtractFolder() {
+  extract_ = platform::PrivateFolder::Create("KESTRO");
+  return extract_ ? extract_->path() : std::filesystem::path();
 }
 
 void Win32StartupPlatform::ShowMessage(std::wstring_view title, std::wstring_view text, MessageKind kind) {

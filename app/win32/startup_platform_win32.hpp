@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "app/startup_routine.hpp"
+#include "platform/private_folder.hpp"
 
 namespace kestro::app {
 
@@ -24,10 +25,11 @@ class Win32StartupPlatform : public StartupPlatform {
   std::optional<std::string> EngineExport(const char* name) override;
   std::wstring FileVersion(const std::filesystem::path& path) override;
   std::optional<FileFingerprint> Fingerprint(const std::filesystem::path& path) override;
-  void DeleteFolderTree(const std::filesystem::path& folder) override;
+  std::filesystem::path MakePrivateExtractFolder() override;
   void ShowMessage(std::wstring_view title, std::wstring_view text, MessageKind kind) override;
 
  private:
+  std::unique_ptr<platform::PrivateFolder> extract_;
   std::filesystem::path programFolder_;
 };
 

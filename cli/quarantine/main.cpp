@@ -123,6 +123,12 @@ struct Tool {
         case remedy::QuarantineStatus::NoFreeName:
           Fail(arg + ": no free container name left for this file name");
           break;
+        case remedy::QuarantineStatus::Changed:
+          Fail(arg + ": the file changed while it was read, or its path goes through a link; the file is kept");
+          break;
+        case remedy::QuarantineStatus::FolderRefused:
+          Fail("the quarantine folder " + PathText(folder) + " cannot be trusted; nothing was stored");
+          break;
       }
       status = kExitFailed;
     }
@@ -163,6 +169,8 @@ struct Tool {
       case remedy::RestoreStatus::WriteFailed:
         return Fail("not restored: " + std::string(platform::FileErrorText(result.writeError)) +
                     "; the quarantined file is kept");
+      case remedy::RestoreStatus::FolderRefused:
+        return Fail("not restored: the quarantine folder " + PathText(folder) + " cannot be trusted");
     }
     return kExitFailed;
   }

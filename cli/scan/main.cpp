@@ -29,6 +29,7 @@
 #include "engine/identity.hpp"
 #include "log/scan_log.hpp"
 #include "platform/file_ops.hpp"
+#include "platform/private_folder.hpp"
 #include "platform/processes.hpp"
 #include "platform/quarantine_location.hpp"
 #include "remedy/delete_routine.hpp"
@@ -104,15 +105,17 @@ class DetectedFileAction final : public scan::DetectedFileDeleter {
  public:
   DetectedFileAction(remedy::QuarantineStore* store, remedy::DeleteRoutine* routine)
       : store_(store), routine_(routine) {}
-  void Delete(const fs::path& path) override {
+  void Delete(const fs::path& path) override { DeleteChecked(path, std::nullopt); }
+  // Only while the path still names the file that was checked.
+  void DeleteChecked(const fs::path& path, const std::optional<platform::FileIdentity>& identity) override {
     std::lock_guard lock(mutex_);
     if (store_ != nullptr) {
-      const auto result = store_->Quarantine(path);
+      const auto result = store_->Quarantine(path, identity);
       if (result.container.empty()) return;  // not quarantined: the file stays
     }
     if (routine_ != nullptr) {
       std::error_code ec;
-      if (fs::exists(path, ec)) routine_->Delete(path);
+      if (fs::exists(fs::symlink_status(path, ec))) routine_->Delete(path, identity);
     }
   }
 
@@ -129,7 +132,7 @@ class ConsoleScanServices final : public scan::ScanServices {
   void WriteScanHeader(const fs::path& target) override {
     if (log_ != nullptr) log_->WriteScanHeader(checks::PathUtf8(target));
   }
-  void DeleteExtractFolder() override { routine_.DeleteFolderTree(extractFolder_); }
+  void DeleteExtractFolder() override { platform::EmptyFolderWithoutFollowing(platform::NativeFileOps(), extractFolder_); }
 
  private:
   const log::ScanLog* log_;
@@ -181,12 +184,6 @@ bool ReadPathList(const std::string& list, const std::function<bool(const std::s
   return good && !in->bad();
 }
 
-// A private extraction folder per run, so two scans never share extracted files.
-fs::path MakeExtractFolder() {
-  const auto base = fs::temp_directory_path() / "KESTRO";
-  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-  return base / ("extract-" + std::to_string(stamp));
-}
 
 }  // namespace
 
@@ -259,11 +256,14 @@ int ToolMain(const std::vector<std::string>& args) {
   std::signal(SIGINT, OnInterrupt);
 
   scan::ScanOneFileContext fileContext{
-      scan::FileCheckContext{lists, icon, targets},
+      scan::FileCheckContext{lists, icon, targets, /*healScriptInfector=*/options.heal || options.clean},
       detections, sound, action, logLines, longPaths, clock, state.DetectionCount,
       /*soundOn=*/false, /*cleanAll=*/options.clean || options.quarantine};
 
-  const fs::path extractFolder = MakeExtractFolder();
+  // Archive members are extracted into a folder of this run's own: a random
+  // name, only this account may enter it, removed at the end.
+  const std::unique_ptr<platform::PrivateFolder> extractOwner = platform::PrivateFolder::Create("kestro-extract");
+  const fs::path extractFolder = extractOwner ? extractOwner->path() : fs::path();
   ConsoleProgress progress(std::cerr, StderrIsTerminal(), options.quiet, detections);
   // The archive library is loaded at the first archive met; a missing one is
   // reported then, once.
@@ -336,7 +336,6 @@ int ToolMain(const std::vector<std::string>& args) {
     }
   }
   sink->Drain();
-  routine.DeleteFolderTree(extractFolder);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   progress.ClearLine();
   if (!options.quiet) {

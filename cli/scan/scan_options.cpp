@@ -59,6 +59,8 @@ ParseResult ParseScanOptions(const std::vector<std::string>& args) {
       o.logFile = PathFromArg(*v);
     } else if (a == "--clean") {
       o.clean = true;
+    } else if (a == "--heal") {
+      o.heal = true;
     } else if (a == "--quarantine") {
       o.quarantine = true;
     } else if (a.rfind("--quarantine=", 0) == 0) {
@@ -145,7 +147,12 @@ Options:
                       program's folder, then ../share/kestro beside it, then
                       /usr/local/share/kestro and /usr/share/kestro)
   --log FILE          write the scan log in the product's format to FILE
-  --clean             delete detected files with the delete routine
+  --clean             delete detected files with the delete routine, and
+                      repair web pages as --heal does
+  --heal              repair web pages that carry an appended infecting
+                      script (the page is rewritten without it and reported
+                      with " [HEALED]"); without --heal, --clean or
+                      --quarantine the scan changes nothing on disk
   --quarantine[=DIR]  quarantine detected files (default folder: the product's
                       quarantine folder); the file is deleted only after its
                       container was written and verified

@@ -18,6 +18,7 @@ struct ScanOptions {
   std::optional<std::filesystem::path> dbFolder;
   std::optional<std::filesystem::path> logFile;
   bool clean = false;
+  bool heal = false;  // repair script-infected web pages in place
   bool quarantine = false;
   std::optional<std::filesystem::path> quarantineFolder;
   bool archives = true;

@@ -1,6 +1,11 @@
 // POSIX file operations: lstat/unlink/rmdir/readdir, exclusive creation, and
-// renames by renameat2 (the copy across file systems is portable code).
+// renames by renameat2 (the copy across file systems is portable code). Every
+// call that writes, renames or deletes reaches its folder without following a
+// link (posix/no_follow_path) and acts relative to that folder's descriptor.
 #include "platform/file_ops.hpp"
+
+#include "platform/posix/no_follow_path.hpp"
+#include "platform/posix/stat_identity.hpp"
 
 #include <cerrno>
 #include <cstdio>
@@ -12,27 +17,13 @@
 namespace kestro::platform {
 namespace {
 
+using posix::ErrorFromErrno;
+using posix::IdentityFromStat;
+using posix::OpenParentNoFollow;
+using posix::ParentOf;
+
 bool StatOf(const std::filesystem::path& path, struct stat& st) { return ::stat(path.c_str(), &st) == 0; }
 bool LstatOf(const std::filesystem::path& path, struct stat& st) { return ::lstat(path.c_str(), &st) == 0; }
-
-FileError ErrorFromErrno(int error) {
-  switch (error) {
-    case 0: return FileError::None;
-    case ENOENT:
-    case ENOTDIR: return FileError::NotFound;
-    case EEXIST:
-    case ENOTEMPTY: return FileError::Exists;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ETXTBSY: return FileError::AccessDenied;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return FileError::DiskFull;
-    case EXDEV: return FileError::OtherVolume;
-    default: return FileError::Other;
-  }
-}
 
 class PosixNewFile final : public NewFile {
  public:
@@ -62,6 +53,39 @@ class PosixNewFile final : public NewFile {
   int fd_;
 };
 
+class PosixFileReader final : public FileReader {
+ public:
+  PosixFileReader(int fd, FileIdentity identity) : fd_(fd), identity_(identity) {}
+  ~PosixFileReader() override { ::close(fd_); }
+  const FileIdentity& Identity() const override { return identity_; }
+  std::int64_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+      const ssize_t got = ::pread(fd_, buffer.data() + done, buffer.size() - done,
+                                  static_cast<off_t>(offset + done));
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return -1;
+      }
+      if (got == 0) break;
+      done += static_cast<std::size_t>(got);
+    }
+    return static_cast<std::int64_t>(done);
+  }
+
+ private:
+  int fd_;
+  FileIdentity identity_;
+};
+
+// The status of the last component of `path`, links not followed, in a folder
+// reached without links.
+FileError StatNoFollow(const ParentOf& parent, struct stat& st) {
+  if (parent.error != FileError::None) return parent.error;
+  if (::fstatat(parent.folder.fd(), parent.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return ErrorFromErrno(errno);
+  return FileError::None;
+}
+
 class PosixFileOps final : public FileOps {
  public:
   bool IsFile(const std::filesystem::path& path) override {
@@ -82,27 +106,43 @@ class PosixFileOps final : public FileOps {
   }
   bool MakeFolder(const std::filesystem::path& path) override { return ::mkdir(path.c_str(), 0777) == 0; }
   bool SetNormalAttributes(const std::filesystem::path& path) override {
+    const ParentOf parent = OpenParentNoFollow(path);
     struct stat st {};
-    if (!LstatOf(path, st)) return false;
+    if (StatNoFollow(parent, st) != FileError::None) return false;
     if (S_ISLNK(st.st_mode)) return true;  // links have no mode of their own to change
-    return ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR | S_IRUSR) == 0;
+    // Changed through a descriptor of the very entry, so that a link put in its
+    // place after the status was taken is never followed.
+    const int fd = ::openat(parent.folder.fd(), parent.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat now {};
+    const bool changed = ::fstat(fd, &now) == 0 && now.st_ino == st.st_ino && now.st_dev == st.st_dev &&
+                         ::fchmod(fd, (now.st_mode & 07777) | S_IWUSR | S_IRUSR) == 0;
+    ::close(fd);
+    return changed;
   }
   bool SetHiddenSystemAttributes(const std::filesystem::path& path) override { return Exists(path); }
   bool RemoveFile(const std::filesystem::path& path) override {
+    const ParentOf parent = OpenParentNoFollow(path);
     struct stat st {};
-    if (!LstatOf(path, st) || S_ISDIR(st.st_mode)) return false;
-    return ::unlink(path.c_str()) == 0;
+    if (StatNoFollow(parent, st) != FileError::None || S_ISDIR(st.st_mode)) return false;
+    return ::unlinkat(parent.folder.fd(), parent.name.c_str(), 0) == 0;
   }
   bool RemoveFileDeviceForm(const std::filesystem::path& path) override { return RemoveFile(path); }
   bool ForceRemoveFile(const std::filesystem::path& path) override {
     SetNormalAttributes(path);
     return RemoveFile(path);
   }
-  bool RemoveEmptyFolder(const std::filesystem::path& path) override { return ::rmdir(path.c_str()) == 0; }
+  bool RemoveEmptyFolder(const std::filesystem::path& path) override { return RemoveEmptyFolderChecked(path); }
+  bool RemoveEmptyFolderChecked(const std::filesystem::path& path) {
+    const ParentOf parent = OpenParentNoFollow(path);
+    if (parent.error != FileError::None) return false;
+    return ::unlinkat(parent.folder.fd(), parent.name.c_str(), AT_REMOVEDIR) == 0;
+  }
   bool RemoveLinkItself(const std::filesystem::path& path) override {
+    const ParentOf parent = OpenParentNoFollow(path);
     struct stat st {};
-    if (!LstatOf(path, st) || !S_ISLNK(st.st_mode)) return false;
-    return ::unlink(path.c_str()) == 0;
+    if (StatNoFollow(parent, st) != FileError::None || !S_ISLNK(st.st_mode)) return false;
+    return ::unlinkat(parent.folder.fd(), parent.name.c_str(), 0) == 0;
   }
   std::vector<FolderEntry> ListFolder(const std::filesystem::path& folder) override {
     std::vector<FolderEntry> entries;
@@ -123,9 +163,16 @@ class PosixFileOps final : public FileOps {
     return entries;
   }
   std::unique_ptr<NewFile> CreateNewFile(const std::filesystem::path& path, FileError& error) override {
+    const ParentOf parent = OpenParentNoFollow(path);
+    if (parent.error != FileError::None) {
+      error = parent.error;
+      return nullptr;
+    }
+    // O_EXCL refuses any existing entry, a link included (it is never followed).
     int fd;
     do {
-      fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      fd = ::openat(parent.folder.fd(), parent.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
       error = ErrorFromErrno(errno);
@@ -135,14 +182,63 @@ class PosixFileOps final : public FileOps {
     return std::make_unique<PosixNewFile>(fd);
   }
   FileError RenameFile(const std::filesystem::path& from, const std::filesystem::path& to, bool replace) override {
+    const ParentOf source = OpenParentNoFollow(from);
+    if (source.error != FileError::None) return source.error;
+    const ParentOf target = OpenParentNoFollow(to);
+    if (target.error != FileError::None) return target.error;
+    const int a = source.folder.fd();
+    const int b = target.folder.fd();
     const unsigned flags = replace ? 0u : RENAME_NOREPLACE;
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags) == 0) return FileError::None;
+    if (::renameat2(a, source.name.c_str(), b, target.name.c_str(), flags) == 0) return FileError::None;
     if (errno == EINVAL && !replace) {
       // The file system cannot refuse replacement itself: check, then rename.
-      if (Exists(to)) return FileError::Exists;
-      if (::rename(from.c_str(), to.c_str()) == 0) return FileError::None;
+      struct stat st {};
+      if (::fstatat(b, target.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return FileError::Exists;
+      if (::renameat(a, source.name.c_str(), b, target.name.c_str()) == 0) return FileError::None;
     }
     return ErrorFromErrno(errno);
+  }
+  std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path) override {
+    struct stat st {};
+    if (StatNoFollow(OpenParentNoFollow(path), st) != FileError::None || !S_ISREG(st.st_mode)) return std::nullopt;
+    return IdentityFromStat(st);
+  }
+  std::unique_ptr<FileReader> OpenForReading(const std::filesystem::path& path,
+                                             const std::optional<FileIdentity>& expected, FileError& error) override {
+    const ParentOf parent = OpenParentNoFollow(path);
+    error = parent.error;
+    if (error != FileError::None) return nullptr;
+    int fd;
+    do {
+      fd = ::openat(parent.folder.fd(), parent.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+      error = ErrorFromErrno(errno);
+      return nullptr;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      error = FileError::Changed;
+      return nullptr;
+    }
+    const FileIdentity identity = IdentityFromStat(st);
+    if (expected && *expected != identity) {
+      ::close(fd);
+      error = FileError::Changed;
+      return nullptr;
+    }
+    return std::make_unique<PosixFileReader>(fd, identity);
+  }
+  FileError RemoveFileIfSame(const std::filesystem::path& path, const FileIdentity& expected) override {
+    const ParentOf parent = OpenParentNoFollow(path);
+    struct stat st {};
+    if (const FileError error = StatNoFollow(parent, st); error != FileError::None) return error;
+    // The entry is judged and removed in the same folder descriptor: whatever
+    // happens to the path meanwhile, only a name in that folder can go.
+    if (!S_ISREG(st.st_mode) || IdentityFromStat(st) != expected) return FileError::Changed;
+    if (::unlinkat(parent.folder.fd(), parent.name.c_str(), 0) != 0) return ErrorFromErrno(errno);
+    return FileError::None;
   }
 };
 

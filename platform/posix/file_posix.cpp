@@ -1,6 +1,8 @@
 // POSIX implementation of raw file access: open(2), fstat(2), pread(2), pwrite(2).
 #include "platform/file.hpp"
 
+#include "platform/posix/stat_identity.hpp"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -102,6 +104,12 @@ std::int64_t RawFileWriteAt(RawFileHandle handle, std::uint64_t offset, const st
 bool CloseRawFile(RawFileHandle handle) {
   if (handle <= 0) return false;
   return ::close(ToDescriptor(handle)) == 0;
+}
+
+std::optional<FileIdentity> IdentityOfRawFile(RawFileHandle handle) {
+  struct stat st {};
+  if (handle <= 0 || ::fstat(ToDescriptor(handle), &st) != 0) return std::nullopt;
+  return posix::IdentityFromStat(st);
 }
 
 }  // namespace kestro::platform

@@ -65,7 +65,10 @@ class FakePlatform : public StartupPlatform {
     if (it == fingerprints.end()) return std::nullopt;
     return it->second;
   }
-  void DeleteFolderTree(const fs::path& folder) override { calls.push_back("delete " + folder.string()); }
+  fs::path MakePrivateExtractFolder() override {
+    calls.push_back("private extract folder");
+    return "C:\\Users\\me\\AppData\\Local\\Temp\\KESTRO-0123456789abcdef";
+  }
   void ShowMessage(std::wstring_view title, std::wstring_view text, MessageKind kind) override {
     messages.push_back({std::wstring(title), std::wstring(text), kind});
   }
@@ -145,7 +148,7 @@ TEST_F(StartupRoutineTest, RunsEveryStepInOrderAndFillsTheValues) {
                                       "register KESTROGui.dll", "register KESTROInet.dll", "register RARExtract.dll",
                                       "pictures", "common controls", "preload RARExtract.dll",
                                       "preload KESTROEngine.dll", "preload KESTROInet.dll", "shell32",
-                                      "delete C:\\windows\\Temp\\KESTRO"}));
+                                      "private extract folder"}));
   EXPECT_TRUE(platform.messages.empty());
   EXPECT_EQ(ctx.ProgramTitle, L"KESTRO Antivirus");
   EXPECT_EQ(ctx.EngineVersion, L"4.2");  // NUL characters removed
@@ -158,7 +161,7 @@ TEST_F(StartupRoutineTest, RunsEveryStepInOrderAndFillsTheValues) {
   EXPECT_EQ(ctx.Signatures.fileChecksums.Count(), 1u);
   EXPECT_EQ(ctx.DatabaseValues.DatabaseVersion, "2013.05.01");
   EXPECT_EQ(ctx.QuarantineFolder.wstring(), L"C:\\[ KESTRO ]");
-  EXPECT_EQ(ctx.ExtractFolder.wstring(), L"C:\\windows\\Temp\\KESTRO");
+  EXPECT_EQ(ctx.ExtractFolder.wstring(), L"C:\\Users\\me\\AppData\\Local\\Temp\\KESTRO-0123456789abcdef");
 }
 
 TEST_F(StartupRoutineTest, FailingStepsAreSkipped) {
@@ -172,7 +175,7 @@ TEST_F(StartupRoutineTest, FailingStepsAreSkipped) {
                                                           StartupStep::DebugPrivilege, StartupStep::Pictures}));
   EXPECT_TRUE(ctx.IsWindowsXP);  // unchanged
   EXPECT_TRUE(ctx.OsCaption.empty());
-  EXPECT_EQ(platform.calls.back(), "delete C:\\windows\\Temp\\KESTRO");
+  EXPECT_EQ(platform.calls.back(), "private extract folder");
 }
 
 TEST_F(StartupRoutineTest, AMissingDatabaseEndsTheStartWithItsMessage) {

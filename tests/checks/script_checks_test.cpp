@@ -171,6 +171,37 @@ TEST_F(ScriptInfector, HtmlIsCutAndHealed) {
   }
 }
 
+#ifndef _WIN32
+// Someone who may write in a scanned folder plants links at the names a repair
+// could write to: neither the target they point at nor anything else outside the
+// page changes, and the page itself is replaced by a plain file.
+TEST_F(ScriptInfector, PlantedLinksAtTheRepairNamesAreNeverWrittenThrough) {
+  const ByteVec original = Infected(20000);
+  WriteFile(dir / "victim", "root's keys");
+  for (const char* planted : {"x.htm.kestro-heal.tmp", "x.htm.kestro-part", "x.htm.kestro-part1"}) {
+    std::filesystem::create_symlink(dir / "victim", dir / planted);
+  }
+  EXPECT_EQ(Run("x.htm", original), "hit VBS.ALICE.A [HEALED]");
+  EXPECT_EQ(ReadFile(dir / "victim"), ToBytes("root's keys"));
+  EXPECT_FALSE(std::filesystem::is_symlink(dir / "x.htm"));
+  EXPECT_EQ(ReadFile(dir / "x.htm").size(), 11726u);
+}
+
+// The page is swapped for a link after it was checked: the repair notices that
+// the name no longer holds the file it read and changes nothing.
+TEST_F(ScriptInfector, APageSwappedForALinkAfterTheCheckIsNotRepaired) {
+  const ByteVec original = Infected(20000);
+  WriteFile(dir / "victim", "root's keys");
+  WriteFile(dir / "y.htm", original);
+  FileView view = FileView::Open(dir / "y.htm");
+  std::filesystem::remove(dir / "y.htm");
+  std::filesystem::create_symlink(dir / "victim", dir / "y.htm");
+  EXPECT_EQ(Describe(checks::ScriptInfectorCheck(view, true)), "hit VBS.ALICE.A");
+  EXPECT_EQ(ReadFile(dir / "victim"), ToBytes("root's keys"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "y.htm"));
+}
+#endif
+
 TEST_F(ScriptInfector, VbeIsReportedAndLeftUnchanged) {
   const ByteVec original = Infected(20000);
   EXPECT_EQ(Run("s.vbe", original), "hit VBS.ALICE.A");

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "checks/extension_list.hpp"
+#include "checks/script_checks.hpp"
 #include "tests/support/demo_tree.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -164,6 +165,31 @@ TEST_F(ScanToolTest, CleanDeletesDetectedFilesButNotArchives) {
     EXPECT_EQ(fs::exists(d.file), !d.member.empty()) << d.file.string();
   }
   EXPECT_TRUE(fs::exists(dir_.path() / "demo" / "bin" / "clean.exe"));
+}
+
+// A scan that was asked only to report changes nothing on disk: a web page the
+// script-infector repair could rewrite stays as it is until --heal (or --clean)
+// asks for the repair.
+TEST_F(ScanToolTest, OnlyAnActionOptionChangesFiles) {
+  std::string page(20000, 'h');
+  page.replace(15000, checks::kEncodedScriptHead.size(), checks::kEncodedScriptHead);
+  const fs::path folder = dir_.path() / "pages";
+  fs::create_directories(folder);
+  test::WriteFile(folder / "x.htm", page);
+  const std::vector<std::uint8_t> original(page.begin(), page.end());
+
+  const auto report = test::RunTool("kestro-scan", {folder.string()});
+  EXPECT_EQ(report.exitCode, 1);
+  EXPECT_NE(report.out.find("VBS.ALICE.A"), std::string::npos) << report.out;
+  EXPECT_EQ(report.out.find("[HEALED]"), std::string::npos) << report.out;
+  EXPECT_EQ(test::ReadFile(folder / "x.htm"), original);
+  std::vector<fs::path> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<fs::path>{"x.htm"}) << "nothing else written either";
+
+  const auto healed = test::RunTool("kestro-scan", {"--heal", folder.string()});
+  EXPECT_NE(healed.out.find("VBS.ALICE.A [HEALED]"), std::string::npos) << healed.out;
+  EXPECT_EQ(test::ReadFile(folder / "x.htm").size(), 20000u - 8276u + 2u);
 }
 
 }  // namespace

@@ -7,11 +7,11 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 #include <vector>
 
 #include "outside/RARExtract/native_text.hpp"
+#include "outside/RARExtract/new_member_file.hpp"
 
 namespace kestro::rarextract {
 namespace {
@@ -219,9 +219,12 @@ int ArchiveSession::Extract(const std::string& target) {
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
 
   // Links are never created: any non-folder member becomes a plain file holding
-  // whatever data the archive has for it.
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return KESTRO_ERAR_ECREATE;
+  // whatever data the archive has for it, in a file that did not exist before.
+  // A file of that name is replaced as an extraction replaces it, by removing
+  // the name (a link goes itself, never its target) and creating a new file.
+  if (!std::filesystem::is_directory(std::filesystem::symlink_status(path, ec))) std::filesystem::remove(path, ec);
+  NewMemberFile out(path);
+  if (!out.opened()) return KESTRO_ERAR_ECREATE;
   std::vector<char> buffer(kChunk);
   int result = KESTRO_ERAR_SUCCESS;
   std::uint64_t written = 0;
@@ -235,14 +238,12 @@ int ArchiveSession::Extract(const std::string& target) {
       break;
     }
     written += static_cast<std::uint64_t>(got);
-    out.write(buffer.data(), static_cast<std::streamsize>(got));
-    if (!out) {
+    if (!out.Write(buffer.data(), static_cast<std::size_t>(got))) {
       result = KESTRO_ERAR_EWRITE;
       break;
     }
   }
-  out.close();
-  if (result == KESTRO_ERAR_SUCCESS && !out) result = KESTRO_ERAR_EWRITE;
+  if (!out.Close() && result == KESTRO_ERAR_SUCCESS) result = KESTRO_ERAR_EWRITE;
   if (result != KESTRO_ERAR_SUCCESS) std::filesystem::remove(path, ec);  // no partial or damaged copy
   return result;
 }

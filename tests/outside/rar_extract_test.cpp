@@ -100,6 +100,26 @@ TEST_P(RarExtractTest, ListsAndExtractsNestedFolders) {
   }
 }
 
+#ifndef _WIN32
+// A link planted at a member's destination is replaced by the member, never
+// written through: the file it points at keeps its bytes.
+TEST_P(RarExtractTest, APlantedLinkAtTheDestinationIsNeverWrittenThrough) {
+  const auto archive = WriteArchive(dir_, "plain.rar", GetParam(), {TextMember("member.exe", "attacker bytes")});
+  const auto out = dir_ / "out";
+  std::filesystem::create_directory(out);
+  WriteFile(dir_ / "victim", std::vector<std::uint8_t>{'o', 'k'});
+  // The walk writes the first member to "<out>/0".
+  std::filesystem::create_symlink(dir_ / "victim", out / "0");
+  const auto walk = WalkArchive(*library_, archive, out);
+  ASSERT_EQ(walk.members.size(), 1u);
+  EXPECT_EQ(walk.members[0].result, 0);
+  EXPECT_EQ(walk.members[0].written, out / "0");
+  EXPECT_FALSE(std::filesystem::is_symlink(out / "0"));
+  EXPECT_EQ(Text(out / "0"), "attacker bytes");
+  EXPECT_EQ(ReadFile(dir_ / "victim"), (std::vector<std::uint8_t>{'o', 'k'}));
+}
+#endif
+
 TEST_P(RarExtractTest, MembersAreWrittenUpToTheExaminationLimit) {
   // A member larger than anything the scanner examines is cut just past the
   // limit, so a small archive that unpacks to a huge file cannot fill the disk;

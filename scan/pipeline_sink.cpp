@@ -9,17 +9,25 @@ namespace kestro::scan {
 
 namespace {
 
-// Effects of the files of one job, recorded on a worker and replayed in order.
+// Effects of the files of one job, recorded on a worker and replayed in the
+// order they happened.
 class RecordedEffects final : public DetectionList, public DetectionSound, public DetectionLog {
  public:
-  void Append(DetectionRecord record) override { records.push_back(std::move(record)); }
-  void PlayDetected() override { ++sounds; }
-  void WriteLine(std::string_view line) override { lines.emplace_back(line); }
+  struct Effect {
+    enum class Kind { Sound, Record, Line, NotChecked } kind;
+    DetectionRecord record;       // Record
+    std::string text;             // Line, NotChecked (the reason)
+    std::filesystem::path path;   // NotChecked
+  };
+  void Append(DetectionRecord record) override { effects.push_back({Effect::Kind::Record, std::move(record), {}, {}}); }
+  void PlayDetected() override { effects.push_back({Effect::Kind::Sound, {}, {}, {}}); }
+  void WriteLine(std::string_view line) override { effects.push_back({Effect::Kind::Line, {}, std::string(line), {}}); }
+  void NotChecked(const std::filesystem::path& path, std::string_view reason) override {
+    effects.push_back({Effect::Kind::NotChecked, {}, std::string(reason), path});
+  }
 
-  std::vector<DetectionRecord> records;
-  std::vector<std::string> lines;
-  int sounds = 0;
-  std::uint32_t count = 0;
+  std::vector<Effect> effects;
+  std::uint32_t count = 0;  // the worker's own detection count, unused
 };
 
 }  // namespace
@@ -125,12 +133,23 @@ void ParallelSink::CommitReady(bool wait) {
     pending_.pop_front();
     // Replay in hand-over order: sound, record, count, log line, as a
     // sequential scan does them.
-    for (std::size_t i = 0; i < job->effects.records.size(); ++i) {
-      if (i < static_cast<std::size_t>(job->effects.sounds)) file_.sound.PlayDetected();
-      file_.detections.Append(std::move(job->effects.records[i]));
-      ++file_.detectionCount;
-      file_.detections.ShowCount(file_.detectionCount);
-      if (i < job->effects.lines.size()) file_.log.WriteLine(job->effects.lines[i]);
+    for (RecordedEffects::Effect& effect : job->effects.effects) {
+      switch (effect.kind) {
+        case RecordedEffects::Effect::Kind::Sound:
+          file_.sound.PlayDetected();
+          break;
+        case RecordedEffects::Effect::Kind::Record:
+          file_.detections.Append(std::move(effect.record));
+          ++file_.detectionCount;
+          file_.detections.ShowCount(file_.detectionCount);
+          break;
+        case RecordedEffects::Effect::Kind::Line:
+          file_.log.WriteLine(effect.text);
+          break;
+        case RecordedEffects::Effect::Kind::NotChecked:
+          file_.detections.NotChecked(effect.path, effect.text);
+          break;
+      }
     }
   }
 }

@@ -4,6 +4,7 @@
 
 #include "checks/extension_list.hpp"
 #include "log/scan_log.hpp"
+#include "platform/file_ops.hpp"
 #include "scan/packer_identification.hpp"
 
 namespace kestro::scan {
@@ -30,6 +31,15 @@ bool ScanOneFile(std::filesystem::path path, ScanOneFileContext& context) {
   // An error while scanning one file ends the work on it; what was done stays.
   try {
     checks::FileView file = checks::FileView::Open(std::move(path));
+    if (!file.Opened()) {
+      const std::string_view reason = platform::NativeFileOps().Exists(file.Path())
+                                          ? "it could not be read (in use or access denied)"
+                                          : "it was gone when its turn came";
+      context.detections.NotChecked(file.Path(), reason);
+      context.log.WriteLine(
+          log::ColumnLine(kNotCheckedLabel, file.PathText() + " (" + std::string(reason) + ")"));
+      return false;
+    }
     const checks::CheckResult result = FileCheck(file, context.check);
     if (!result) return false;
 

@@ -32,7 +32,13 @@ class DetectionList {
   virtual void Append(DetectionRecord record) = 0;
   // The detection count changed (the detections label shows it).
   virtual void ShowCount(std::uint32_t /*count*/) {}
+  // A file handed over could not be checked (locked, unreadable, gone); the
+  // scan goes on with the next one.
+  virtual void NotChecked(const std::filesystem::path& /*path*/, std::string_view /*reason*/) {}
 };
+
+// The log's label for a file that could not be checked.
+inline constexpr std::string_view kNotCheckedLabel = "* Not checked";
 
 // Plays "Sound\detected.wav" asynchronously when it exists.
 class DetectionSound {

@@ -105,6 +105,23 @@ void ConsoleDetections::Append(scan::DetectionRecord record) {
   out_.flush();
 }
 
+std::string NotCheckedJson(const std::filesystem::path& path, std::string_view reason) {
+  const std::string text = PathBytes(path);
+  std::string json = "{\"not_checked\":" + JsonString(text);
+  if (!io::IsValidUtf8(text)) json += ",\"path_bytes\":\"" + Base64(text) + "\"";
+  return json + ",\"reason\":" + JsonString(std::string(reason)) + "}";
+}
+
+void ConsoleDetections::NotChecked(const std::filesystem::path& path, std::string_view reason) {
+  ++notChecked_;
+  if (json_) {
+    out_ << NotCheckedJson(path, reason) << '\n';
+    out_.flush();
+  } else if (!quiet_) {
+    err_ << "kestro-scan: warning: " << DisplayText(PathBytes(path)) << " not checked: " << reason << "\n";
+  }
+}
+
 ConsoleProgress::ConsoleProgress(std::ostream& err, bool live, bool quiet, const ConsoleDetections& detections)
     : err_(err), live_(live && !quiet), quiet_(quiet), detections_(detections) {}
 
@@ -160,11 +177,14 @@ void ConsoleProgress::ClearLine() {
   drawn_ = false;
 }
 
-std::string SummaryLine(std::uint64_t files, std::uint64_t members, std::uint32_t detections, double seconds) {
+std::string SummaryLine(std::uint64_t files, std::uint64_t members, std::uint32_t detections, double seconds,
+                        std::uint64_t notChecked) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.2f", seconds);
-  return std::to_string(files) + " files scanned, " + std::to_string(members) + " archive members scanned, " +
-         std::to_string(detections) + " detections, " + buffer + " s";
+  std::string line = std::to_string(files) + " files scanned, " + std::to_string(members) +
+                     " archive members scanned, " + std::to_string(detections) + " detections, ";
+  if (notChecked > 0) line += std::to_string(notChecked) + " not checked, ";
+  return line + buffer + " s";
 }
 
 }  // namespace kestro::cli

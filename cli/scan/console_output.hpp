@@ -35,14 +35,22 @@ std::string DetectionJson(const scan::DetectionRecord& record);
 // name shown as "?" in the column layout; the JSON keeps them exactly).
 class ConsoleDetections final : public scan::DetectionList {
  public:
-  ConsoleDetections(std::ostream& out, bool json) : out_(out), json_(json) {}
+  // Files that could not be checked go to `err` as warnings (not with `quiet`),
+  // or to `out` as JSON objects of their own.
+  ConsoleDetections(std::ostream& out, bool json, std::ostream& err, bool quiet)
+      : out_(out), json_(json), err_(err), quiet_(quiet) {}
   void Append(scan::DetectionRecord record) override;
+  void NotChecked(const std::filesystem::path& path, std::string_view reason) override;
   std::uint32_t Count() const { return count_; }
+  std::uint64_t NotCheckedCount() const { return notChecked_; }
 
  private:
   std::ostream& out_;
   bool json_;
+  std::ostream& err_;
+  bool quiet_;
   std::uint32_t count_ = 0;
+  std::uint64_t notChecked_ = 0;
 };
 
 // Follows the scan for the live progress line and the summary.
@@ -81,7 +89,12 @@ class ConsoleProgress final : public scan::ScanObserver {
   bool drawn_ = false;
 };
 
-// "<files> files scanned, <members> archive members scanned, <n> detections, <s> s"
-std::string SummaryLine(std::uint64_t files, std::uint64_t members, std::uint32_t detections, double seconds);
+// "<files> files scanned, <members> archive members scanned, <n> detections, <s> s",
+// with ", <k> not checked" before the time when files could not be checked.
+std::string SummaryLine(std::uint64_t files, std::uint64_t members, std::uint32_t detections, double seconds,
+                        std::uint64_t notChecked = 0);
+
+// The JSON object of a file that could not be checked: {"not_checked":path,"reason":...}.
+std::string NotCheckedJson(const std::filesystem::path& path, std::string_view reason);
 
 }  // namespace kestro::cli

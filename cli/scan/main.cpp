@@ -246,7 +246,7 @@ int ToolMain(const std::vector<std::string>& args) {
 
   checks::IconHeuristicCheck icon(lists.icons);
   checks::PlatformTargetExistence targets;
-  ConsoleDetections detections(std::cout, options.json);
+  ConsoleDetections detections(std::cout, options.json, std::cerr, options.quiet);
   scan::NoDetectionSound sound;
   scan::ScanLogLines logLines(logPtr);
   PlatformLongPaths longPaths;
@@ -340,7 +340,8 @@ int ToolMain(const std::vector<std::string>& args) {
   progress.ClearLine();
   if (!options.quiet) {
     std::cerr << (progress.aborted ? "Scanning aborted !" : "Scanning completed !") << " "
-              << SummaryLine(progress.filesScanned, progress.archiveMembers, detections.Count(), seconds) << "\n";
+              << SummaryLine(progress.filesScanned, progress.archiveMembers, detections.Count(), seconds,
+                                detections.NotCheckedCount()) << "\n";
   }
   gState = nullptr;
   if (progress.aborted) return kExitInterrupted;

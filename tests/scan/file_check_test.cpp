@@ -115,9 +115,13 @@ TEST_F(FileCheckTest, UnopenableFileIsNoHit) {
 
 struct RecordingList final : scan::DetectionList {
   std::vector<scan::DetectionRecord> rows;
+  std::vector<std::string> notChecked;
   std::uint32_t shown = 0;
   void Append(scan::DetectionRecord r) override { rows.push_back(std::move(r)); }
   void ShowCount(std::uint32_t c) override { shown = c; }
+  void NotChecked(const std::filesystem::path& p, std::string_view reason) override {
+    notChecked.push_back(p.filename().string() + ": " + std::string(reason));
+  }
 };
 struct CountingSound final : scan::DetectionSound {
   int plays = 0;
@@ -173,6 +177,26 @@ TEST_F(FileCheckTest, ScanOneFileRecordsCountsDeletesAndLogs) {
   EXPECT_FALSE(std::filesystem::exists(dir / "SHORT~1.vbs"));
   ASSERT_EQ(log.lines.size(), 1u);
   EXPECT_EQ(log.lines[0], "MAL.SCRIPT.VBS" + std::string(6 + 5, ' ') + checks::PathUtf8(dir / "SHORT~1.vbs"));
+}
+
+// A file that is gone (or cannot be opened) when its turn comes is reported as
+// not checked, in the list and the log, and the scan goes on.
+TEST_F(FileCheckTest, AFileThatCannotBeOpenedIsReportedAsNotChecked) {
+  RecordingList list;
+  CountingSound sound;
+  RemovingDeleter deleter;
+  LinesLog log;
+  FixedClock clock;
+  scan::SamePathForm longForm;
+  std::uint32_t count = 0;
+  scan::ScanOneFileContext context{Context(), list, sound, deleter, log, longForm, clock, count, true, true};
+  EXPECT_FALSE(scan::ScanOneFile(dir / "gone.exe", context));
+  EXPECT_EQ(list.notChecked, std::vector<std::string>{"gone.exe: it was gone when its turn came"});
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(log.lines[0], "* Not checked" + std::string(7 + 5, ' ') + checks::PathUtf8(dir / "gone.exe") +
+                              " (it was gone when its turn came)");
+  EXPECT_EQ(count, 0u);
+  EXPECT_TRUE(list.rows.empty());
 }
 
 TEST(LogAlignment, Columns) {

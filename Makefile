@@ -17,7 +17,7 @@ CMAKE_FLAGS += -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=
 endif
 
 .PHONY: all test deps native windows windows32 asan test-native test-windows test-win32 test-deb test-asan \
-        bench fuzz clean scan dist deb
+        bench fuzz clean scan dist deb fp-scan
 
 all: native windows
 
@@ -86,6 +86,15 @@ bench: native
 	$(NATIVE)/bench/kestro-bench-filecheck
 	$(NATIVE)/bench/kestro-bench-matcher
 	bench/compare.sh $(NATIVE)
+
+# The false-positive check (run by hand and before a release, not by `make
+# test`): Windows programs, libraries, scripts and web pages from Debian
+# packages, fetched into build/fp-scan, scanned by both builds; fails on any
+# detection.
+fp-scan: deps $(NATIVE)/CMakeCache.txt $(WIN64)/CMakeCache.txt
+	cmake --build $(NATIVE) -j $(JOBS) --target kestro-scan kestro_databases RARExtract
+	cmake --build $(WIN64) -j $(JOBS) --target kestro-scan kestro_databases RARExtract
+	scripts/fp-scan.sh $(NATIVE) $(WIN64)
 
 # Runs every fuzz target for FUZZ_SECONDS each (clang tree in build/fuzz).
 FUZZ_SECONDS ?= 60

@@ -1,5 +1,8 @@
 #include "checks/win32_family_check.hpp"
 
+#include <algorithm>
+
+#include "checks/clr_header.hpp"
 #include "checks/extension_list.hpp"
 #include "checks/marker_matcher.hpp"
 
@@ -34,22 +37,31 @@ const std::vector<Win32FamilyRow> kRows = {
     {1, kWholeFile, {MarkerBytes({0x78, 0xB5, 0x54, 0x92, 0x68, 0xA9, 0x4C, 0xFE})}, "W32.SERVICE.B"},
     {1, kWholeFile, {MarkerBytes({0xE8, 0xB3, 0xB6, 0xFB, 0xFF, 0x89, 0x45, 0xF0, 0x33, 0xD2})},
      "W32.SPOOLER"},
+    // The text names a file any program may mention: a .NET test runner carries
+    // it as a string, so it counts only in a native image.
     {1, kWholeFile,
      {"runner.dll", MarkerBytes({0xEC, 0xB1, 0x13, 0xEA, 0x70, 0x47, 0x77, 0x77, 0x77, 0xEA, 0x37, 0x6B,
                                  0xF2, 0xB7, 0x6B, 0xEA, 0x77})},
-     "W32.SCRIBBLE"},
+     "W32.SCRIBBLE",
+     {"runner.dll"}},
 };
+
+bool NativeImageOnly(const Win32FamilyRow& row, const std::string& marker) {
+  return std::find(row.nativeImageOnly.begin(), row.nativeImageOnly.end(), marker) != row.nativeImageOnly.end();
+}
 
 // The whole-file rows share one pass: markers indexed in row order.
 struct WholeFileMarkers {
   std::vector<std::string> markers;
   std::vector<std::size_t> rowOf;
+  std::vector<bool> nativeOnly;
   WholeFileMarkers() {
     for (std::size_t r = 0; r < kRows.size(); ++r) {
       if (kRows[r].length != kWholeFile) continue;
       for (const std::string& m : kRows[r].markers) {
         markers.push_back(m);
         rowOf.push_back(r);
+        nativeOnly.push_back(NativeImageOnly(kRows[r], m));
       }
     }
   }
@@ -74,12 +86,18 @@ CheckResult Win32FamilyCheck(FileView& file) {
   if (file.PeProbe() == 0 || file.Size() >= kWin32FamilySizeLimit) return CheckResult::Miss();
 
   std::optional<MarkerHits> wholeHits;
+  std::optional<bool> native;  // read only when a native-only marker is found
+  const auto isNative = [&] {
+    if (!native) native = !HasClrRuntimeHeader(file, file.PeProbe());
+    return *native;
+  };
   for (std::size_t r = 0; r < kRows.size(); ++r) {
     const Win32FamilyRow& row = kRows[r];
     if (row.length != kWholeFile) {
       const auto window = file.Window(row.start, row.length);
       for (const std::string& marker : row.markers) {
-        if (ContainsBytes(window, marker)) return CheckResult::Hit(row.name);
+        if (!ContainsBytes(window, marker)) continue;
+        if (!NativeImageOnly(row, marker) || isNative()) return CheckResult::Hit(row.name);
       }
       continue;
     }
@@ -87,7 +105,8 @@ CheckResult Win32FamilyCheck(FileView& file) {
       wholeHits = WholeFileMatcher().Find(file.Window(1, static_cast<std::int32_t>(file.Size())));
     }
     for (std::size_t m = 0; m < WholeFile().markers.size(); ++m) {
-      if (WholeFile().rowOf[m] == r && (*wholeHits)[m]) return CheckResult::Hit(row.name);
+      if (WholeFile().rowOf[m] != r || !(*wholeHits)[m]) continue;
+      if (!WholeFile().nativeOnly[m] || isNative()) return CheckResult::Hit(row.name);
     }
   }
   return CheckResult::Miss();

@@ -14,12 +14,15 @@ namespace kestro::checks {
 CheckResult Win32FamilyCheck(FileView& file);
 
 // One row: a window (1-based start and length; length 0 = the whole file), the
-// alternative markers (any one suffices) and the detection name.
+// alternative markers (any one suffices), the detection name, and those of the
+// markers that count only in a native image, not in a .NET assembly (plain text
+// that managed programs carry as ordinary strings).
 struct Win32FamilyRow {
   std::int32_t start;
   std::int32_t length;
   std::vector<std::string> markers;
   const char* name;
+  std::vector<std::string> nativeImageOnly = {};
 };
 const std::vector<Win32FamilyRow>& Win32FamilyRows();
 

@@ -2,6 +2,7 @@
 // (target, then byte markers), with the shell-link reader behind it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "checks/marker_matcher.hpp"
@@ -88,6 +89,78 @@ TEST(Win32FamilyCheck, GatesAndOrder) {
   limit.pop_back();
   EXPECT_EQ(Family(limit), "hit W32.SCRIBBLE") << "2 MiB - 1";
   EXPECT_EQ(Family(FamilyImage()), "miss");
+}
+
+// The family's text marker "runner.dll" names a file any program may mention:
+// it counts only in a native image, while a .NET assembly (a runtime header in
+// its data directories) carries it as an ordinary string. The binary marker
+// counts in both.
+TEST(Win32FamilyCheck, TextMarkerOnlyInNativeImages) {
+  const std::string binary = checks::Win32FamilyRows().back().markers.at(1);
+  // A PE32 image with the text in its code and, for an assembly, a runtime
+  // header (directory 14, the 72-byte header at the start of .text).
+  const auto image = [](bool assembly, const std::string& carried) {
+    PeImage pe;
+    PeSection text;
+    text.name = ".text";
+    text.raw.assign(0x400, 0);
+    Place(text.raw, 0x200, carried);
+    pe.sections = {text};
+    if (assembly) pe.directories = {{14, {pe.SectionRva(0), 72}}};
+    return pe.Build();
+  };
+  const auto nt = [](const ByteVec& bytes) { return static_cast<std::size_t>(bytes[60] | (bytes[61] << 8)); };
+  const auto put16 = [](ByteVec& b, std::size_t at, std::uint16_t v) {
+    b[at] = static_cast<std::uint8_t>(v);
+    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+  };
+
+  EXPECT_EQ(Family(image(false, "runner.dll")), "hit W32.SCRIBBLE") << "native image";
+  EXPECT_EQ(Family(image(true, "runner.dll")), "miss") << ".NET assembly";
+  EXPECT_EQ(Family(image(true, "runner.dll"), "nunit-console-runner.dll"), "miss");
+  EXPECT_EQ(Family(image(true, binary)), "hit W32.SCRIBBLE") << "binary marker in an assembly";
+
+  // Runtime headers that the image does not really declare leave it native.
+  struct Case { const char* what; std::function<void(ByteVec&, std::size_t)> spoil; };
+  const std::vector<Case> notDeclared = {
+      {"14 directories, the runtime entry beyond them", [&](ByteVec& b, std::size_t at) { b[at + 116] = 14; }},
+      {"no directories at all", [&](ByteVec& b, std::size_t at) { b[at + 116] = 0; }},
+      {"optional header too short for the entry", [&](ByteVec& b, std::size_t at) { put16(b, at + 20, 224 - 16); }},
+      {"entry with size 0", [&](ByteVec& b, std::size_t at) { b[at + 24 + 96 + 14 * 8 + 4] = 0; }},
+      {"entry with address 0", [&](ByteVec& b, std::size_t at) { put16(b, at + 24 + 96 + 14 * 8 + 1, 0); }},
+      {"unknown optional header magic", [&](ByteVec& b, std::size_t at) { put16(b, at + 24, 0x0107); }},
+  };
+  for (const Case& c : notDeclared) {
+    ByteVec bytes = image(true, "runner.dll");
+    c.spoil(bytes, nt(bytes));
+    EXPECT_EQ(Family(bytes), "hit W32.SCRIBBLE") << c.what;
+  }
+
+  // A PE32+ optional header keeps its directories 16 bytes further on.
+  ByteVec plus = image(false, "runner.dll");
+  const std::size_t at = nt(plus);
+  put16(plus, at + 24, 0x020B);
+  put16(plus, at + 20, 240);
+  plus[at + 24 + 108] = 16;
+  plus[at + 24 + 112 + 14 * 8 + 1] = 0x10;  // address 0x1000
+  plus[at + 24 + 112 + 14 * 8 + 4] = 72;
+  EXPECT_EQ(Family(plus), "miss") << "PE32+ assembly";
+  plus[at + 24 + 108] = 14;
+  EXPECT_EQ(Family(plus), "hit W32.SCRIBBLE") << "PE32+ with 14 directories";
+
+  // Cut short inside the runtime entry (the text sits before the headers):
+  // nothing to read there, so the image stays native.
+  PeImage stubbed;
+  stubbed.stub = ToBytes("runner.dll");
+  PeSection text;
+  text.name = ".text";
+  text.raw.assign(0x200, 0);
+  stubbed.sections = {text};
+  stubbed.directories = {{14, {stubbed.SectionRva(0), 72}}};
+  const ByteVec whole = stubbed.Build();
+  EXPECT_EQ(Family(whole), "miss") << "whole assembly";
+  const ByteVec cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(nt(whole) + 24 + 96 + 14 * 8 + 6));
+  EXPECT_EQ(Family(cut), "hit W32.SCRIBBLE") << "headers cut short";
 }
 
 TEST(Win32FamilyCheck, RichStampFromTheImageBuilder) {

@@ -1,7 +1,7 @@
 # The safe file layer on Windows: checked identity, open and deletion, exclusive
 # creation, paths beyond MAX_PATH, protected and private folders.
 if(KESTRO_WINDOWS)
-  kestro_test(wine_safe_files_test SOURCES safe_files_windows_test.cpp
+  kestro_test(wine_safe_files_test SOURCES safe_files_windows_test.cpp protected_folder_windows_test.cpp
               DEPS kestro_platform)
   # Unix symbolic links stand in for the links Wine cannot make (unix_links.hpp);
   # made afresh before every run, at a path without links of its own.

@@ -1,11 +1,15 @@
-// Windows implementation of raw file access: CreateFileW (with the ANSI retry),
-// GetFileSizeEx, ReadFile and WriteFile at explicit offsets.
+// Windows implementation of raw file access: CreateFileW (with the ANSI retry;
+// long paths in their extended form), GetFileSizeEx, ReadFile and WriteFile at
+// explicit offsets, and the open file's identity.
 #include "platform/file.hpp"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <string>
+
+#include "platform/win32/file_identity_win32.hpp"
+#include "platform/win32/long_path.hpp"
 
 namespace kestro::platform {
 namespace {
@@ -56,7 +60,7 @@ RawFileHandle OpenRawFile(const std::filesystem::path& path, int createOption, i
     case 4: share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE; break;
     default: return 0;
   }
-  HANDLE h = CreateFileW(path.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+  HANDLE h = CreateFileW(PathForCall(path).c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
                          nullptr);
   if (!IsValid(h)) {
     if (h != INVALID_HANDLE_VALUE && h != nullptr) CloseHandle(h);
@@ -122,6 +126,13 @@ std::int64_t RawFileWriteAt(RawFileHandle handle, std::uint64_t offset, const st
     done += put;
   }
   return static_cast<std::int64_t>(done);
+}
+
+std::optional<FileIdentity> IdentityOfRawFile(RawFileHandle handle) {
+  if (handle <= 0) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(ToHandle(handle), &info)) return std::nullopt;
+  return IdentityFromInformation(info);
 }
 
 bool CloseRawFile(RawFileHandle handle) {

@@ -1,11 +1,14 @@
 // Windows folder listing: FindFirstFileExW/FindNextFileW, whose records carry
 // each entry's attributes and size. Only a reparse point that is not a folder
 // (a file link) is opened, to learn whether its target is a file and its size.
+// A folder whose path is beyond MAX_PATH is listed through its extended form.
 #include "platform/folder_listing.hpp"
 
 #include <windows.h>
 
 #include <string>
+
+#include "platform/win32/long_path.hpp"
 
 namespace kestro::platform {
 
@@ -29,7 +32,7 @@ struct FolderListing::System {
       kind = ListedKind::Skipped;
       if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return;
       // A file link: scanned like its target when that is a file.
-      const std::wstring path = childPrefix + data.cFileName;
+      const std::wstring path = PathForCall(childPrefix + data.cFileName);
       HANDLE target = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
       if (target == INVALID_HANDLE_VALUE) return;
@@ -52,8 +55,9 @@ struct FolderListing::System {
 
 FolderListing::FolderListing(const std::filesystem::path& folder) : system_(std::make_unique<System>()) {
   System& s = *system_;
-  const std::wstring pattern = (folder / L"*").wstring();
-  s.childPrefix = pattern.substr(0, pattern.size() - 1);
+  const std::wstring pattern = PathForCall(folder / L"*");
+  s.childPrefix = (folder / L"*").native();
+  s.childPrefix.pop_back();
   // Without short names and with larger batches where the system offers them
   // (Windows 7 on); earlier systems refuse those options and list plainly.
   s.find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &s.data, FindExSearchNameMatch, nullptr,

@@ -82,7 +82,11 @@ TEST(RemedyWindows, TreeDeleteRemovesReparsePointsWithoutFollowingThem) {
   if (!CreateSymbolicLinkW(link.c_str(), (dir / "outside").c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY)) {
     GTEST_SKIP() << "no folder links here (error " << GetLastError() << ")";
   }
-  ASSERT_TRUE(GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+  // Wine 8's CreateSymbolicLinkW answers success and makes nothing: all bits set
+  // (INVALID_FILE_ATTRIBUTES) must not pass for a reparse point.
+  const DWORD attributes = GetFileAttributesW(link.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "CreateSymbolicLinkW made no link here";
+  ASSERT_TRUE(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
   test::FakeRemedy fake;
   DeleteRoutine(fake.context).DeleteFolderTree(dir / "extract");
   EXPECT_EQ(GetFileAttributesW((dir / "extract").c_str()), INVALID_FILE_ATTRIBUTES);

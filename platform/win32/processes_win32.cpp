@@ -16,6 +16,7 @@
 
 #include "platform/process_ending.hpp"
 #include "platform/processes.hpp"
+#include "platform/system_folders.hpp"
 #include "platform/win32/wide_text.hpp"
 
 namespace kestro::platform {
@@ -136,11 +137,7 @@ class ToolHelpProcessTable final : public ProcessTable {
     return IdentityOfPath(file.wstring());
   }
   std::uint32_t OwnProcessId() override { return GetCurrentProcessId(); }
-  std::string SystemFolder() override {
-    wchar_t folder[MAX_PATH] = {};
-    const UINT n = GetSystemDirectoryW(folder, MAX_PATH);
-    return n == 0 || n >= MAX_PATH ? std::string() : Utf8FromWide(std::wstring_view(folder, n));
-  }
+  std::string SystemFolder() override { return Utf8FromWide(platform::SystemFolder().wstring()); }
 };
 
 // The main module's file name holds at most this many characters.

@@ -34,7 +34,13 @@ CheckResult ShortcutTargetCheck(FileView& file, const TargetExistence& existence
   target.erase(std::remove(target.begin(), target.end(), '"'), target.end());
 
   platform::PathExistence state = platform::PathExistence::Exists;  // an empty target counts as existing
-  if (!target.empty()) state = existence.Exists(target);
+  // A network or device target is never looked at: asking would connect to a
+  // host the link's author chose, or open a device. It cannot be judged.
+  if (platform::IsNetworkOrDevicePath(target)) {
+    state = platform::PathExistence::Unknown;
+  } else if (!target.empty()) {
+    state = existence.Exists(target);
+  }
   switch (state) {
     case platform::PathExistence::Unknown:
       return CheckResult::Miss();

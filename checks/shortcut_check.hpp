@@ -27,7 +27,9 @@ class PlatformTargetExistence final : public TargetExistence {
 
 // Shortcut target check: "W32.FAKE SHORTCUT" for a missing target, "W32.FFD.H.ROOT"
 // for an existing one inside "RECYCLER". A file that is not a readable shortcut,
-// or a target whose existence cannot be judged on this system, gives no hit.
+// or a target whose existence cannot be judged on this system, gives no hit. A
+// network or device target (platform::IsNetworkOrDevicePath) cannot be judged
+// and is never handed to `existence`.
 CheckResult ShortcutTargetCheck(FileView& file, const TargetExistence& existence);
 
 // Shortcut check: the target check, then the byte markers.

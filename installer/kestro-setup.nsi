@@ -126,10 +126,19 @@ Section "${PRODUCT} (required)" SecProgram
   SetOutPath "$INSTDIR\Sound"
   File "${PROGRAM_DIR}\Sound\detected.wav"
   File "${PROGRAM_DIR}\Sound\finished.wav"
-  ; The program writes its scan log here; users without administrator rights
-  ; need to be able to write it.
+  ; The program writes its scan log here. Users without administrator rights
+  ; may add files (write data on the folder itself, no inheritance) and read
+  ; them (inherited from the program folder); CREATOR OWNER gives each file's
+  ; maker the right to change and delete that file, and nobody else's. A
+  ; "modify" grant of an earlier setup is taken away first. Undo files of the
+  ; registry repair are not kept here (kestro-repair keeps them in "Backup",
+  ; which only SYSTEM and Administrators may open).
   CreateDirectory "$INSTDIR\Log"
-  nsExec::Exec '"$SYSDIR\icacls.exe" "$INSTDIR\Log" /grant *S-1-5-32-545:(OI)(CI)M /Q'
+  nsExec::Exec '"$SYSDIR\icacls.exe" "$INSTDIR\Log" /remove:g *S-1-5-32-545 /Q'
+  Pop $0
+  nsExec::Exec '"$SYSDIR\icacls.exe" "$INSTDIR\Log" /grant *S-1-5-32-545:(WD) /Q'
+  Pop $0
+  nsExec::Exec '"$SYSDIR\icacls.exe" "$INSTDIR\Log" /grant *S-1-3-0:(OI)(CI)(IO)M /Q'
   Pop $0
   SetOutPath "$INSTDIR"
 
@@ -259,8 +268,9 @@ Section "Uninstall"
   Delete "$INSTDIR\Sound\detected.wav"
   Delete "$INSTDIR\Sound\finished.wav"
   RMDir "$INSTDIR\Sound"
-  ; The scan log and the registry repair's undo files.
+  ; The scan logs, and the registry repair's undo files (Log\Backup of earlier versions).
   RMDir /r "$INSTDIR\Log"
+  RMDir /r "$INSTDIR\Backup"
   Delete "$INSTDIR\Uninstall.exe"
   RMDir "$INSTDIR"
 

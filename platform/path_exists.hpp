@@ -13,7 +13,16 @@ enum class PathExistence {
   Unknown,  // the path cannot be judged on this system
 };
 
-// `windowsPath` is UTF-8 text.
+// A path that names a network location or a device instead of a file on a
+// local disk: two leading separators of either kind ("\\server\share",
+// "//server", "\\?\UNC\", "\\.\", "\\?\") or the NT form "\??\", leading
+// blanks ignored. Asking whether such a path exists would connect to another
+// host (with the asking account's credentials) or open a device, so the
+// product never asks.
+bool IsNetworkOrDevicePath(std::string_view windowsPath);
+
+// `windowsPath` is UTF-8 text. A network or device path is Unknown without any
+// access; on Windows so is a path on a network drive (a mapped drive letter).
 PathExistence WindowsPathExists(std::string_view windowsPath);
 
 }  // namespace kestro::platform

@@ -36,9 +36,15 @@ std::string_view FolderTrustText(FolderTrust trust);
 // what is created inside) for SYSTEM, Administrators and `accountSid`.
 std::string ProtectedFolderSddl(std::string_view accountSid);
 
+// SYSTEM and the Administrators group only, nothing inherited: for what only
+// administrators may change (the registry repair's undo files).
+inline constexpr std::string_view kAdministratorsOnlySddl = "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+
 // Creates the folder (one level: its parent must exist) when missing, with the
 // protected descriptor (0700 on POSIX), and checks it either way.
 FolderTrust MakeProtectedFolder(const std::filesystem::path& folder);
+// The same with another descriptor (ignored on POSIX, where it is 0700).
+FolderTrust MakeProtectedFolder(const std::filesystem::path& folder, std::string_view sddl);
 
 // Checks an existing folder without changing it.
 FolderTrust CheckProtectedFolder(const std::filesystem::path& folder);

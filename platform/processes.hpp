@@ -1,7 +1,6 @@
 #pragma once
 // Running processes: the list of processes with the executable of each,
-// freezing and thawing a process, and ending processes by the name of their
-// executable file.
+// freezing and thawing a process, and ending the processes that run a file.
 
 #include <cstdint>
 #include <filesystem>
@@ -13,16 +12,18 @@ namespace kestro::platform {
 class ProcessTerminator {
  public:
   virtual ~ProcessTerminator() = default;
-  // Terminates every running process whose executable has the same display
-  // title as `file` (compared without regard to case, wherever it lives), except
-  // the calling process. Returns how many were terminated.
-  virtual int TerminateByFileName(const std::filesystem::path& file) = 0;
+  // Ends every running process that runs the very file `file` names: same full
+  // image path and same file (volume and file id), never by name alone, never
+  // the calling program, a system process or one the system marks critical
+  // (the rule is platform/process_ending.hpp). Returns how many were ended.
+  virtual int EndProcessesRunning(const std::filesystem::path& file) = 0;
 };
 
-// Windows: a Tool Help process snapshot, titles from GetFileTitleW, terminate
-// access and exit code 0. POSIX: terminates nothing and answers 0 -- an open
-// file does not stop its deletion there, and the product's rule of ending every
-// process of a name would hit unrelated programs.
+// Windows: the rule over a Tool Help snapshot; each process opened once for
+// query and terminate access, its image path from QueryFullProcessImageNameW,
+// file identities from GetFileInformationByHandle, IsProcessCritical where the
+// system has it; exit code 0. POSIX: ends nothing and answers 0 -- an open file
+// does not stop its deletion there.
 ProcessTerminator& NativeProcessTerminator();
 
 // One running process as the system reports it.

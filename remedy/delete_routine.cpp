@@ -25,7 +25,7 @@ bool DeleteRoutine::Delete(const std::filesystem::path& path, const std::optiona
   if (expected && *now != *expected) return changed();
   const platform::FileIdentity identity = *now;
 
-  TerminateProcessesByFileName(path);
+  EndProcessesRunning(path);
   RepairHiddenDocument(path, identity);
   platform::FileError removed = files.RemoveFileIfSame(path, identity);
   if (removed == platform::FileError::AccessDenied || removed == platform::FileError::Other) {
@@ -47,8 +47,8 @@ bool DeleteRoutine::Delete(const std::filesystem::path& path, const std::optiona
   }
 }
 
-int DeleteRoutine::TerminateProcessesByFileName(const std::filesystem::path& path) {
-  return context_.processes.TerminateByFileName(path);
+int DeleteRoutine::EndProcessesRunning(const std::filesystem::path& path) {
+  return context_.processes.EndProcessesRunning(path);
 }
 
 void DeleteRoutine::RepairHiddenDocument(const std::filesystem::path& path, const platform::FileIdentity& identity) {

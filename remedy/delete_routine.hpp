@@ -34,8 +34,8 @@ class DeleteRoutine {
   bool Delete(const std::filesystem::path& path,
               const std::optional<platform::FileIdentity>& expected = std::nullopt);
 
-  // Ends every process running a file of this name (see platform/processes.hpp).
-  int TerminateProcessesByFileName(const std::filesystem::path& path);
+  // Ends every process running this very file (see platform/processes.hpp).
+  int EndProcessesRunning(const std::filesystem::path& path);
 
   // For a path ending in lower-case "exe" that holds the legacy Office document
   // signature: writes the bytes from its first occurrence to the end into

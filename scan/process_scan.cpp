@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "checks/extension_list.hpp"
+#include "platform/process_ending.hpp"
 #include "scan/packer_identification.hpp"
 
 namespace kestro::scan {
@@ -93,8 +94,8 @@ void ProcessCheck::Check(const fs::path& path, const std::string& pathText, std:
   try {
     if (!checks::PassesExtensionListText(pathText, "EXE")) return;
     const std::string fileName(PathFileName(pathText));
-    const std::string nameKey = checks::UpperAscii(fileName);
-    if (blockedNames_.count(nameKey) != 0) return;
+    const std::string pathKey = platform::ComparablePath(pathText);
+    if (blockedPaths_.count(pathKey) != 0) return;
     const checks::CheckResult result = FileCheck(path, context_.file.check);
     if (!result) return;
     if (!context_.guard.IsOn()) return;
@@ -115,10 +116,10 @@ void ProcessCheck::Check(const fs::path& path, const std::string& pathText, std:
       return;
     }
     // Blocked: the process stays frozen until it is ended below.
-    blockedNames_.insert(nameKey);
+    blockedPaths_.insert(pathKey);
     CommitProcessDetection(result.detectionName, path, pathText, context_.file, /*applyCleanAll=*/true);
     context_.observer.ShowDetectionList();
-    context_.terminator.TerminateByFileName(path);
+    context_.terminator.EndProcessesRunning(path);
     context_.observer.RefreshQuarantineList();
   } catch (const std::exception&) {
     // An error ends the check of this process; the walk goes on.

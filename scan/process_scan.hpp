@@ -5,7 +5,8 @@
 //  - ProcessCheck, the desktop program's: a detected executable (its name must
 //    end in EXE) is frozen when the process guard is on and the user decides
 //    with "Allow" or "Block"; a blocked one becomes a detection record and
-//    every process of that file name is ended.
+//    every process running that very file is ended (never one that only
+//    shares its name).
 //  - ProcessReport, the console's: every detected executable becomes a
 //    detection record, once however many processes run it; nothing is frozen,
 //    asked or ended.
@@ -144,16 +145,18 @@ class ProcessCheck final : public RunningProcessCheck {
   // with the guard off nothing more happens. Otherwise the process is frozen and
   // the question asked: "Allow" thaws it; "Block" (any other answer) appends the
   // record (packer identified), counts it, deletes the file with CleanAll,
-  // writes the log line, shows the detection list, ends every process of that
-  // file name and refreshes the quarantine list. A process whose file name was
-  // blocked earlier in this check's life has been ended with the others and is
-  // not asked about again. Errors end the check of this process only.
+  // writes the log line, shows the detection list, ends every process running
+  // that very file (platform/process_ending.hpp: same path and file, never a
+  // system or critical process) and refreshes the quarantine list. Another
+  // process of a file blocked earlier in this check's life has been ended with
+  // it and is not asked about again; a file of the same name elsewhere is a
+  // program of its own and is asked about. Errors end the check of this process only.
   void Check(const std::filesystem::path& path, const std::string& pathText,
              std::uint32_t processId) override;
 
  private:
   ProcessCheckContext& context_;
-  std::set<std::string> blockedNames_;  // upper-case file names
+  std::set<std::string> blockedPaths_;  // comparable full paths (platform::ComparablePath)
 };
 
 // The console's process check: every executable that the file check detects,

@@ -685,7 +685,10 @@ void ScanPage::OnDetectionCommand(DetectionCommand command) {
     }
     case DetectionCommand::Explore:
       if (const auto parameters = ExploreParameters(TagText(current.record.tag))) {
-        dialogs_.Open(Owner(), L"explorer.exe", Wide(*parameters));
+        // Explorer by its full path, never one found in the current folder.
+        const std::filesystem::path explorer =
+            platform::SystemProgram(platform::SystemProgramFolder::Windows, L"explorer.exe");
+        if (!explorer.empty()) dialogs_.Open(Owner(), explorer.wstring(), Wide(*parameters));
       }
       break;
     default:

@@ -8,11 +8,13 @@
 
 #include "cli/common/entry.hpp"
 #include "engine/identity.hpp"
+#include "platform/private_folder.hpp"
 #include "platform/quarantine_location.hpp"
 #include "platform/registry.hpp"
 #include "remedy/file_bytes.hpp"
 #include "remedy/reg_file.hpp"
 #include "remedy/registry_undo.hpp"
+#include "remedy/undo_selection.hpp"
 
 namespace kestro::repair_tool {
 namespace {
@@ -39,9 +41,10 @@ class ConsoleMessages final : public platform::UserMessages {
   }
 };
 
-std::filesystem::path DefaultBackupFolder() {
-  return remedy::BackupFolderBeside(cli::ExecutableFolder() / "Log" / "kestro.log");
-}
+// Undo files are imported by administrators, so they live where only
+// administrators can write: beside the program (under Program Files once
+// installed), not beside the log, which users may add to.
+std::filesystem::path DefaultBackupFolder() { return cli::ExecutableFolder() / "Backup"; }
 
 void PrintHelp(std::ostream& out) {
   out << "Usage: kestro-repair [--dry-run | --undo FILE] [--backup-dir DIR] [--quarantine DIR]\n\n"
@@ -55,8 +58,10 @@ void PrintHelp(std::ostream& out) {
          "start page).\n\n"
          "Before it changes anything it writes an undo file (registry editor format) into the\n"
          "backup folder and prints its path; `kestro-repair --undo FILE` or `regedit /s FILE`\n"
-         "puts back everything the pass changed. The four worm files it removes go to the\n"
-         "quarantine folder; kestro-quarantine restores them.\n\n"
+         "puts back everything the pass changed. The backup folder is made with rights for\n"
+         "SYSTEM and Administrators only. --undo imports only the keys and values that the\n"
+         "pass's steps touch; anything else in the file is reported and skipped. The four\n"
+         "worm files it removes go to the quarantine folder; kestro-quarantine restores them.\n\n"
          "Options:\n"
          "  --dry-run          list the steps that would change something; change nothing\n"
          "  --undo FILE        import an undo file written by an earlier run\n"
@@ -71,8 +76,8 @@ void PrintHelp(std::ostream& out) {
          "A run prints one line per step: its number, what it does and its outcome (changed,\n"
          "already so, absent, kept: the key has subkeys, quarantined as NAME, failed: REASON).\n"
          "Without administrator rights the machine-wide steps fail with \"access denied\".\n"
-         "Exit status: 0 done, 1 a step or an import line failed or the undo file could not be\n"
-         "written (then nothing was changed), 2 wrong usage.\n";
+         "Exit status: 0 done, 1 a step or an import line failed or was skipped, or the undo\n"
+         "file could not be written (then nothing was changed), 2 wrong usage.\n";
 }
 
 int Usage(const std::string& problem) {
@@ -126,7 +131,19 @@ class PrintingObserver final : public remedy::RepairObserver {
   int failed = 0;
 };
 
+// The backup folder with rights for SYSTEM and Administrators only; its parent
+// is made first when missing (a folder given with --backup-dir).
+bool PrepareBackupFolder(const std::filesystem::path& folder) {
+  std::error_code error;
+  if (folder.has_parent_path()) std::filesystem::create_directories(folder.parent_path(), error);
+  return platform::MakeProtectedFolder(folder, platform::kAdministratorsOnlySddl) == platform::FolderTrust::Trusted;
+}
+
 int RealRun(const std::filesystem::path& backupFolder, const std::filesystem::path& quarantineFolder) {
+  if (!PrepareBackupFolder(backupFolder)) {
+    return Fail(PathText(backupFolder) +
+                " cannot be made as a folder for administrators only (or is a link); the registry was not changed");
+  }
   ConsoleMessages messages;
   remedy::RemedyContext context{platform::NativeFileOps(), platform::NativeProcessTerminator(), messages,
                                 std::string(engine::kProgram)};
@@ -155,11 +172,15 @@ int Undo(const std::filesystem::path& file) {
     return Fail(PathText(file) + ": not a registry file (\"" + std::string(remedy::kRegFileHeader) + "\" expected)");
   }
   for (const std::string& problem : parse.problems) std::cerr << kTool << ": skipped " << problem << "\n";
-  const remedy::RegImport imported = remedy::ApplyRegFile(platform::NativeRegistry(), parse.keys);
+  const auto steps = remedy::ResolveSteps(remedy::RepairValuesOfThisMachine(std::string(engine::kSite)));
+  const remedy::UndoSelection selection = remedy::SelectRepairUndo(platform::NativeRegistry(), parse.keys, steps);
+  for (const std::string& skipped : selection.skipped) std::cerr << kTool << ": skipped " << skipped << "\n";
+  const remedy::RegImport imported = remedy::ApplyRegFile(platform::NativeRegistry(), selection.keys);
   for (const std::string& failure : imported.failures) std::cerr << kTool << ": failed " << failure << "\n";
+  const std::size_t notDone = imported.failures.size() + parse.problems.size() + selection.skipped.size();
   std::cout << "imported " << PathText(file) << ": " << imported.applied << " keys and values put back, "
-            << imported.failures.size() + parse.problems.size() << " failed\n";
-  return imported.failures.empty() && parse.problems.empty() ? kExitOk : kExitFailed;
+            << notDone << " failed or skipped\n";
+  return notDone == 0 ? kExitOk : kExitFailed;
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // A Windows path ("C:\...", "\\server\...") has no meaning on a POSIX system:
-// its existence cannot be judged here.
+// its existence cannot be judged here, and nothing is accessed.
 #include "platform/path_exists.hpp"
 
 namespace kestro::platform {

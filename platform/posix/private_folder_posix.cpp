@@ -35,6 +35,10 @@ FolderTrust MakeProtectedFolder(const std::filesystem::path& folder) {
   return TrustOf(parent);
 }
 
+FolderTrust MakeProtectedFolder(const std::filesystem::path& folder, std::string_view /*sddl*/) {
+  return MakeProtectedFolder(folder);
+}
+
 FolderTrust CheckProtectedFolder(const std::filesystem::path& folder) {
   return TrustOf(posix::OpenParentNoFollow(folder));
 }

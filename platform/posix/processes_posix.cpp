@@ -1,5 +1,5 @@
-// POSIX: the process list from /proc; no freezing and no termination by file
-// name (see platform/processes.hpp).
+// POSIX: the process list from /proc; no freezing and no ending of processes
+// (see platform/processes.hpp).
 #include <dirent.h>
 #include <unistd.h>
 
@@ -15,7 +15,7 @@ namespace {
 
 class NoProcessTerminator final : public ProcessTerminator {
  public:
-  int TerminateByFileName(const std::filesystem::path&) override { return 0; }
+  int EndProcessesRunning(const std::filesystem::path&) override { return 0; }
 };
 
 class NoProcessFreezer final : public ProcessFreezer {

@@ -57,15 +57,21 @@ bool IsAllowedOwner(PSID owner) {
   return !user.empty() && EqualSid(owner, reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid) != 0;
 }
 
-// Creates the folder with the protected descriptor; the reason of a failure
-// stays in GetLastError.
-bool CreateProtected(const std::filesystem::path& folder) {
+// The descriptor of protected folders for the running account; empty when the
+// token does not tell the account.
+std::string AccountProtectedSddl() {
   const std::string sid = CurrentAccountSid();
-  if (sid.empty()) {
+  return sid.empty() ? std::string() : ProtectedFolderSddl(sid);
+}
+
+// Creates the folder with the descriptor `sddlText`; the reason of a failure
+// stays in GetLastError.
+bool CreateProtected(const std::filesystem::path& folder, std::string_view sddlText) {
+  if (sddlText.empty()) {
     SetLastError(ERROR_INVALID_SID);
     return false;
   }
-  const std::wstring sddl = WideFromUtf8(ProtectedFolderSddl(sid));
+  const std::wstring sddl = WideFromUtf8(sddlText);
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr)) {
     return false;
@@ -163,6 +169,10 @@ FolderTrust CheckProtectedFolder(const std::filesystem::path& folder) {
 }
 
 FolderTrust MakeProtectedFolder(const std::filesystem::path& folder) {
+  return MakeProtectedFolder(folder, AccountProtectedSddl());
+}
+
+FolderTrust MakeProtectedFolder(const std::filesystem::path& folder, std::string_view sddl) {
   if (GetFileAttributesW(PathForCall(folder).c_str()) == INVALID_FILE_ATTRIBUTES) {
     // Nothing is created beyond a link: the check below would refuse it, too late.
     if (!ParentReachedAsNamed(folder)) {
@@ -170,7 +180,7 @@ FolderTrust MakeProtectedFolder(const std::filesystem::path& folder) {
                  ? FolderTrust::Missing
                  : FolderTrust::IsLink;
     }
-    if (!CreateProtected(folder) && GetLastError() != ERROR_ALREADY_EXISTS) return FolderTrust::Missing;
+    if (!CreateProtected(folder, sddl) && GetLastError() != ERROR_ALREADY_EXISTS) return FolderTrust::Missing;
   }
   return CheckProtectedFolder(folder);
 }
@@ -183,7 +193,7 @@ std::unique_ptr<PrivateFolder> PrivateFolder::Create(std::string_view prefix) {
     const std::wstring name = RandomName(prefix);
     if (name.empty()) return nullptr;
     const std::filesystem::path folder = base / name;
-    if (!CreateProtected(folder)) {
+    if (!CreateProtected(folder, AccountProtectedSddl())) {
       if (GetLastError() == ERROR_ALREADY_EXISTS) continue;
       return nullptr;
     }

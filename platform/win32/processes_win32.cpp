@@ -1,19 +1,22 @@
-// Windows: the process list, freezing and thawing, and ending processes by
-// executable name, all through Tool Help snapshots.
+// Windows: the process list, freezing and thawing, and the process table over
+// which the ending rule (platform/process_ending.hpp) runs, all through Tool
+// Help snapshots.
 // <windows.h> comes first: the other system headers build on it.
 // clang-format off
 #include <windows.h>
-#include <commdlg.h>
 #include <psapi.h>
 #include <tlhelp32.h>
 // clang-format on
 
 #include <map>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/process_ending.hpp"
 #include "platform/processes.hpp"
+#include "platform/system_folders.hpp"
 #include "platform/win32/wide_text.hpp"
 
 namespace kestro::platform {
@@ -37,7 +40,7 @@ class ScopedHandle {
   HANDLE handle_;
 };
 
-// Walks one process snapshot from the first entry; `visit` answers false to stop.
+// Walks one process snapshot from the first entry.
 template <typename Visit>
 void WalkProcessSnapshot(Visit visit) {
   ScopedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
@@ -51,34 +54,90 @@ void WalkProcessSnapshot(Visit visit) {
   }
 }
 
-
-// The display title of a path (GetFileTitleW into 255 characters), cut at the
-// first NUL; empty when the call fails.
-std::wstring DisplayTitle(const wchar_t* path) {
-  wchar_t buffer[255] = {};
-  if (GetFileTitleW(path, buffer, 255) != 0) return {};
-  buffer[254] = L'\0';
-  return std::wstring(buffer);
+// The identity of an open file; nothing when the system does not tell it.
+std::optional<FileIdOnVolume> IdentityOfHandle(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file, &info)) return std::nullopt;
+  // A link or junction is never taken for the file it points to.
+  if (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) return std::nullopt;
+  return FileIdOnVolume{info.dwVolumeSerialNumber,
+                        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
-class ToolHelpTerminator final : public ProcessTerminator {
+// The identity of the file at a path, opened for its attributes only and without
+// following a reparse point at its end.
+std::optional<FileIdOnVolume> IdentityOfPath(const std::wstring& path) {
+  ScopedHandle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.Valid()) return std::nullopt;
+  return IdentityOfHandle(file.get());
+}
+
+// IsProcessCritical exists from Windows 8.1 on; older systems have no such mark.
+using IsProcessCriticalCall = BOOL(WINAPI*)(HANDLE, PBOOL);
+IsProcessCriticalCall CriticalQuery() {
+  static const IsProcessCriticalCall call = [] {
+    const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    return kernel == nullptr ? nullptr
+                             : reinterpret_cast<IsProcessCriticalCall>(
+                                   reinterpret_cast<void*>(GetProcAddress(kernel, "IsProcessCritical")));
+  }();
+  return call;
+}
+
+// One process opened for query and terminate access: the facts are read from
+// and the ending done through this one handle.
+class OpenedProcess final : public RunningProcess {
  public:
-  int TerminateByFileName(const std::filesystem::path& file) override {
-    const std::wstring wanted = DisplayTitle(file.c_str());
-    if (wanted.empty()) return 0;
-    const DWORD self = GetCurrentProcessId();
-    int ended = 0;
-    WalkProcessSnapshot([&](const PROCESSENTRY32W& entry) {
-      // Never end the calling program itself: it still has the deletion to do.
-      if (entry.th32ProcessID == self) return;
-      const std::wstring title = DisplayTitle(entry.szExeFile);
-      if (title.empty() || CompareStringOrdinal(title.c_str(), -1, wanted.c_str(), -1, TRUE) != CSTR_EQUAL)
-        return;
-      ScopedHandle process(OpenProcess(PROCESS_TERMINATE, FALSE, entry.th32ProcessID));
-      if (process.Valid() && TerminateProcess(process.get(), 0)) ++ended;
-    });
-    return ended;
+  OpenedProcess(DWORD id, HANDLE handle) : id_(id), handle_(handle) {}
+  std::uint32_t Id() const override { return id_; }
+  std::string ImagePath() override {
+    if (!imageRead_) {
+      imageRead_ = true;
+      std::wstring name(32768, L'\0');
+      DWORD size = static_cast<DWORD>(name.size());
+      if (QueryFullProcessImageNameW(handle_.get(), 0, name.data(), &size) && size > 0) {
+        name.resize(size);
+        image_ = name;
+      }
+    }
+    return Utf8FromWide(image_);
   }
+  std::optional<FileIdOnVolume> ImageIdentity() override {
+    ImagePath();
+    return image_.empty() ? std::nullopt : IdentityOfPath(image_);
+  }
+  bool IsCritical() override {
+    const IsProcessCriticalCall query = CriticalQuery();
+    BOOL critical = FALSE;
+    return query != nullptr && query(handle_.get(), &critical) && critical;
+  }
+  bool End() override { return TerminateProcess(handle_.get(), 0) != FALSE; }
+
+ private:
+  DWORD id_;
+  ScopedHandle handle_;
+  bool imageRead_ = false;
+  std::wstring image_;
+};
+
+class ToolHelpProcessTable final : public ProcessTable {
+ public:
+  void ForEachProcess(const std::function<void(RunningProcess&)>& visit) override {
+    WalkProcessSnapshot([&](const PROCESSENTRY32W& entry) {
+      // A process that cannot be both examined and ended is left as it is.
+      HANDLE handle = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, entry.th32ProcessID);
+      if (handle == nullptr) return;
+      OpenedProcess process(entry.th32ProcessID, handle);
+      visit(process);
+    });
+  }
+  std::optional<FileIdOnVolume> IdentityOf(const std::filesystem::path& file) override {
+    return IdentityOfPath(file.wstring());
+  }
+  std::uint32_t OwnProcessId() override { return GetCurrentProcessId(); }
+  std::string SystemFolder() override { return Utf8FromWide(platform::SystemFolder().wstring()); }
 };
 
 // The main module's file name holds at most this many characters.
@@ -185,7 +244,8 @@ class ThreadSuspendingFreezer final : public ProcessFreezer {
 }  // namespace
 
 ProcessTerminator& NativeProcessTerminator() {
-  static ToolHelpTerminator terminator;
+  static ToolHelpProcessTable table;
+  static ImageProcessTerminator terminator(table);
   return terminator;
 }
 

@@ -168,7 +168,9 @@ class LauncherRow final : public ToolWindow {
       }
       RegCloseKey(key);
     }
-    ShellExecuteW(Owner(), L"open", launcher.program, nullptr, launcher.folder, SW_SHOWNORMAL);
+    // By full path from the system's folders, never found through the search path.
+    const std::filesystem::path program = platform::SystemProgram(launcher.where, launcher.program);
+    if (!program.empty()) ShellExecuteW(Owner(), L"open", program.c_str(), nullptr, launcher.folder, SW_SHOWNORMAL);
   }
 
   ToolsPanelHost host_;

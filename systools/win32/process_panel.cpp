@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "platform/system_folders.hpp"
 #include "systools/path_normalise.hpp"
 #include "systools/process_model.hpp"
 #include "systools/win32/file_properties.hpp"
@@ -289,7 +290,11 @@ class ProcessPanel final : public ToolWindow {
       case kCmdExplore:
         if (!Trimmed(exploreTarget_).empty()) {
           const std::wstring parameters = L"/select, \"" + exploreTarget_ + L"\"";
-          ShellExecuteW(Owner(), L"open", L"explorer.exe", parameters.c_str(), nullptr, SW_SHOWNORMAL);
+          const std::filesystem::path explorer =
+              platform::SystemProgram(platform::SystemProgramFolder::Windows, L"explorer.exe");
+          if (!explorer.empty()) {
+            ShellExecuteW(Owner(), L"open", explorer.c_str(), parameters.c_str(), nullptr, SW_SHOWNORMAL);
+          }
         }
         break;
       case kCmdProperties:

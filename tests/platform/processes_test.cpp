@@ -36,7 +36,7 @@ TEST(PosixProcessList, NeitherFreezesNorTerminates) {
   test::ChildProcess child(test::OwnProgramFolder() / "kestro-test-sleeper", {"30"});
   ASSERT_TRUE(child.Started());
   EXPECT_FALSE(NativeProcessFreezer().SetFrozen(child.Id(), true));
-  EXPECT_EQ(NativeProcessTerminator().TerminateByFileName("/x/kestro-test-sleeper"), 0);
+  EXPECT_EQ(NativeProcessTerminator().EndProcessesRunning("/x/kestro-test-sleeper"), 0);
   EXPECT_FALSE(child.WaitForExit(100));
 }
 

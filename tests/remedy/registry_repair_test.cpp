@@ -9,6 +9,7 @@
 #include "platform/memory_registry.hpp"
 #include "remedy/reg_file.hpp"
 #include "remedy/registry_undo.hpp"
+#include "remedy/undo_selection.hpp"
 #include "tests/support/remedy_fakes.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -146,12 +147,16 @@ class RegistryRepairTest : public ::testing::Test {
     return Run(recorder);
   }
 
-  // Applies an undo file the way the console tool does.
+  // Applies an undo file the way the console tool does: only what the steps
+  // touch, which for a file the pass wrote is everything in it.
   RegImport Undo(const std::filesystem::path& file) {
     const RegFileParse parse = ParseRegFile(test::ReadFile(file));
     EXPECT_TRUE(parse.recognised);
     EXPECT_TRUE(parse.problems.empty());
-    return ApplyRegFile(registry_, parse.keys);
+    const UndoSelection selection = SelectRepairUndo(registry_, parse.keys, ResolveSteps(values_));
+    EXPECT_EQ(selection.skipped, std::vector<std::string>{});
+    EXPECT_EQ(selection.keys.size(), parse.keys.size());
+    return ApplyRegFile(registry_, selection.keys);
   }
 
   test::TempDir dir_;

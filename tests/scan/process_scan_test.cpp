@@ -131,7 +131,7 @@ class ScriptedQuestion final : public platform::TwoButtonQuestion {
 class EventTerminator final : public platform::ProcessTerminator {
  public:
   explicit EventTerminator(Events& events) : events_(events) {}
-  int TerminateByFileName(const fs::path& file) override {
+  int EndProcessesRunning(const fs::path& file) override {
     events_.push_back("terminate " + checks::PathUtf8(file));
     return 2;
   }
@@ -302,7 +302,7 @@ TEST_F(ProcessScanTest, AllowThawsAndAddsNoRecord) {
   EXPECT_EQ(question.asked.size(), 2u);
 }
 
-TEST_F(ProcessScanTest, BlockRecordsLogsAndEndsEveryProcessOfTheName) {
+TEST_F(ProcessScanTest, BlockRecordsLogsAndEndsTheProcessesOfThatVeryFile) {
   file.cleanAll = true;
   question.answer = platform::kSecondButtonAnswer;
   const fs::path path = dir / "one" / "sleeper.exe";
@@ -320,10 +320,14 @@ TEST_F(ProcessScanTest, BlockRecordsLogsAndEndsEveryProcessOfTheName) {
   EXPECT_EQ(row.tag, path);
   EXPECT_EQ(detectionCount, 1u);
 
-  // The copy in the other folder was ended with it: it is not asked about again.
+  // Another process of the same file was ended with it and is not asked about
+  // again; a copy of that name in another folder is a program of its own.
   events.clear();
-  Check(dir / "two" / "SLEEPER.EXE", 101);
+  Check(dir / "ONE" / "Sleeper.exe", 102);
   EXPECT_EQ(events, Events{});
+  question.answer = platform::kFirstButtonAnswer;
+  Check(dir / "two" / "SLEEPER.EXE", 101);
+  EXPECT_EQ(events, (Events{"freeze 101", "ask", "thaw 101"}));
 }
 
 TEST_F(ProcessScanTest, AnyAnswerButTheFirstBlocks) {

@@ -46,7 +46,7 @@ class RecordingMessages final : public platform::UserMessages {
 
 class RecordingTerminator final : public platform::ProcessTerminator {
  public:
-  int TerminateByFileName(const std::filesystem::path& file) override {
+  int EndProcessesRunning(const std::filesystem::path& file) override {
     names.push_back(file.filename());
     return 0;
   }

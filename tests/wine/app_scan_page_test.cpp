@@ -399,7 +399,10 @@ TEST_F(ScanPageTest, CleanQuarantineSelectionAndExploreFromTheMenu) {
   SelectRow(3);
   Menu(kMenuExplore);
   ASSERT_EQ(dialogs_.opened.size(), 1u);
-  EXPECT_EQ(dialogs_.opened[0].first, L"explorer.exe");
+  // Explorer by its full path in the Windows folder.
+  wchar_t windows[MAX_PATH] = {};
+  ASSERT_GT(GetWindowsDirectoryW(windows, MAX_PATH), 0u);
+  EXPECT_EQ(dialogs_.opened[0].first, std::wstring(windows) + L"\\explorer.exe");
   EXPECT_EQ(dialogs_.opened[0].second, L"/select,\"" + files[3].wstring() + L"\"");
 
   const std::string log = ReadText(ctx_.ScanLog->LogFile());

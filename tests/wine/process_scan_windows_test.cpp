@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "checks/extension_list.hpp"
@@ -35,7 +36,7 @@ using namespace std::chrono_literals;
 
 constexpr const char* kName = "Test.Process.Sleeper";
 constexpr const wchar_t* kTitle = L"KESTRO Antivirus";
-// A name no other test's processes carry: "Block" ends every process of it.
+// A name no other test's processes carry.
 constexpr const char* kProbeName = "kestro-procscan-probe.exe";
 
 std::wstring Lower(std::wstring text) {
@@ -111,8 +112,13 @@ struct SeenQuestion {
 // presses one of its two buttons, until stopped.
 class Clicker {
  public:
-  Clicker(int button, std::function<DWORD(const std::wstring&)> processOf)
-      : button_(button), processOf_(std::move(processOf)), thread_([this] { Run(); }) {}
+  // `choose`, when given, picks the button for each question's text instead.
+  Clicker(int button, std::function<DWORD(const std::wstring&)> processOf,
+          std::function<int(const std::wstring&)> choose = nullptr)
+      : button_(button),
+        processOf_(std::move(processOf)),
+        choose_(std::move(choose)),
+        thread_([this] { Run(); }) {}
   ~Clicker() {
     stop_ = true;
     thread_.join();
@@ -150,13 +156,14 @@ class Clicker {
         seen_.push_back(q);
       }
       if (hold != nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(hold)));
-      SendMessageW(GetDlgItem(box, button_), BM_CLICK, 0, 0);
+      SendMessageW(GetDlgItem(box, choose_ ? choose_(q.text) : button_), BM_CLICK, 0, 0);
       for (int i = 0; i < 250 && IsWindow(box); ++i) std::this_thread::sleep_for(20ms);
     }
   }
 
   int button_;
   std::function<DWORD(const std::wstring&)> processOf_;
+  std::function<int(const std::wstring&)> choose_;
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
   std::vector<SeenQuestion> seen_;
@@ -361,28 +368,55 @@ TEST_F(ProcessScanWindows, AllowResumesEveryThreadAndAddsNoRecord) {
   EXPECT_NE(plain[0].second, L"Block");
 }
 
-TEST_F(ProcessScanWindows, BlockRecordsLogsAndEndsBothProcesses) {
+TEST_F(ProcessScanWindows, BlockRecordsLogsAndEndsTheProcessesOfEachBlockedFile) {
+  // A second process of the first copy: ended with the first, never asked about.
+  running.emplace_back(copies[0], std::vector<std::string>{"60"});
+  ASSERT_TRUE(running.back().Started());
   std::vector<SeenQuestion> questions;
   {
     Clicker clicker(IDNO, nullptr);
     Walk();
     questions = clicker.Seen();
   }
-  // One question: the second copy was ended with the first.
-  EXPECT_EQ(questions.size(), 1u);
+  // One question per file: the copy in the other folder is a program of its
+  // own, asked about and blocked on its own.
+  EXPECT_EQ(questions.size(), 2u);
   for (ChildProcess& child : running) EXPECT_TRUE(child.WaitForExit(10000));
-  ASSERT_EQ(rows.rows.size(), 1u);
-  const scan::DetectionRecord& row = rows.rows[0];
-  EXPECT_EQ(row.infection, kName);
-  EXPECT_EQ(row.packer, "Inno Setup");
-  EXPECT_EQ(Lower(fs::path(std::u8string(row.location.begin(), row.location.end())).wstring()),
-            Lower(row.tag.wstring()));
-  EXPECT_EQ(detectionCount, 1u);
+  ASSERT_EQ(rows.rows.size(), 2u);
+  std::set<std::wstring> blocked;
+  for (const scan::DetectionRecord& row : rows.rows) {
+    EXPECT_EQ(row.infection, kName);
+    EXPECT_EQ(row.packer, "Inno Setup");
+    EXPECT_EQ(Lower(fs::path(std::u8string(row.location.begin(), row.location.end())).wstring()),
+              Lower(row.tag.wstring()));
+    blocked.insert(Lower(row.tag.wstring()));
+    EXPECT_NE(LogText().find(std::string(kName) + std::string(5, ' ') + row.location + "\r\n"),
+              std::string::npos)
+        << LogText();
+  }
+  EXPECT_EQ(blocked, (std::set<std::wstring>{Lower(copies[0].wstring()), Lower(copies[1].wstring())}));
+  EXPECT_EQ(detectionCount, 2u);
   EXPECT_EQ(sound.plays, 0);
-  EXPECT_EQ(shown.listShown, 1);
-  EXPECT_NE(LogText().find(std::string(kName) + std::string(5, ' ') + row.location + "\r\n"),
-            std::string::npos)
-      << LogText();
+  EXPECT_EQ(shown.listShown, 2);
+}
+
+// Blocking one copy leaves a copy of the same name in another folder running.
+TEST_F(ProcessScanWindows, BlockingOneCopyLeavesTheOtherFolderAlone) {
+  std::vector<SeenQuestion> questions;
+  {
+    // Block the first copy's process, allow the other's.
+    const DWORD first = running[0].Id();
+    Clicker clicker(IDYES, nullptr,
+                    [first, this](const std::wstring& text) { return ProcessOf(text) == first ? IDNO : IDYES; });
+    Walk();
+    questions = clicker.Seen();
+  }
+  EXPECT_EQ(questions.size(), 2u);
+  EXPECT_TRUE(running[0].WaitForExit(10000));
+  EXPECT_FALSE(running[1].WaitForExit(200));
+  EXPECT_EQ(SuspendCounts(running[1].Id()), before[1]);
+  ASSERT_EQ(rows.rows.size(), 1u);
+  EXPECT_EQ(Lower(rows.rows[0].tag.wstring()), Lower(copies[0].wstring()));
 }
 
 TEST_F(ProcessScanWindows, GuardOffNeitherAsksNorStops) {

@@ -1,14 +1,10 @@
 // Remediation behaviour that only Windows shows: attributes of the quarantine
 // folder, the Greek letter in the note's name, deletion of read-only hidden
-// system files, and process termination through a Tool Help snapshot.
+// system files. (Ending the processes of a file: process_end_test.cpp.)
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <chrono>
-#include <thread>
-
 #include "platform/file_ops.hpp"
-#include "platform/processes.hpp"
 #include "platform/quarantine_location.hpp"
 #include "remedy/delete_routine.hpp"
 #include "remedy/quarantine_store.hpp"
@@ -17,12 +13,6 @@
 
 namespace kestro::remedy {
 namespace {
-
-std::filesystem::path OwnExecutable() {
-  wchar_t buffer[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, buffer, MAX_PATH);
-  return buffer;
-}
 
 TEST(RemedyWindows, QuarantineFolderIsHiddenSystemWithTheDeltaNote) {
   test::TempDir dir;
@@ -91,40 +81,6 @@ TEST(RemedyWindows, TreeDeleteRemovesReparsePointsWithoutFollowingThem) {
   DeleteRoutine(fake.context).DeleteFolderTree(dir / "extract");
   EXPECT_EQ(GetFileAttributesW((dir / "extract").c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(test::ReadFile(dir / "outside" / "precious.doc").size(), 7u);
-}
-
-// Run as a separate process by the termination test: waits to be ended.
-TEST(RemedyWindows, DISABLED_Sleeper) { std::this_thread::sleep_for(std::chrono::seconds(60)); }
-
-TEST(RemedyWindows, ToolHelpTerminationEndsEveryProcessOfTheNameButNotTheCaller) {
-  test::TempDir dir;
-  const auto sleeper = dir / "kestro-sleeper.exe";
-  ASSERT_TRUE(CopyFileW(OwnExecutable().c_str(), sleeper.c_str(), FALSE));
-  std::vector<PROCESS_INFORMATION> started;
-  for (int i = 0; i < 2; ++i) {
-    std::wstring command = L"\"" + sleeper.wstring() +
-                           L"\" --gtest_filter=RemedyWindows.DISABLED_Sleeper --gtest_also_run_disabled_tests";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr,
-                               &startup, &info));
-    started.push_back(info);
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  // Another path with the same file name, in another letter case.
-  const int ended = platform::NativeProcessTerminator().TerminateByFileName(L"C:\\elsewhere\\KESTRO-SLEEPER.EXE");
-  EXPECT_EQ(ended, 2);
-  for (const PROCESS_INFORMATION& info : started) {
-    EXPECT_EQ(WaitForSingleObject(info.hProcess, 10000), WAIT_OBJECT_0);
-    DWORD code = 99;
-    GetExitCodeProcess(info.hProcess, &code);
-    EXPECT_EQ(code, 0u);
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
-  }
-  // The caller is never ended, even when its own name is given.
-  EXPECT_EQ(platform::NativeProcessTerminator().TerminateByFileName(OwnExecutable()), 0);
 }
 
 }  // namespace

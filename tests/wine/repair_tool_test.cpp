@@ -216,6 +216,39 @@ TEST_F(RepairToolTest, RepairsTheTracesAndItsUndoFileBringsThemBackThroughTheToo
   EXPECT_EQ(Difference(seeded_, Snapshot()), "");
 }
 
+// An undo file someone edited: what the steps touch is imported, a new
+// autostart value and a key the steps never touch are reported and skipped.
+TEST(RepairToolUndoTest, ImportsOnlyWhatTheStepsTouch) {
+  test::TempDir dir;
+  const std::string run = std::string("HKEY_CURRENT_USER\\") + kRun;
+  test::WriteFile(dir / "edited.reg", "Windows Registry Editor Version 5.00\r\n\r\n[" + run +
+                                          "]\r\n\"ctfmon.exe\"=\"C:\\\\kestro-ctfmon.exe\"\r\n"
+                                          "\"KestroPlanted\"=\"C:\\\\evil.exe\"\r\n\r\n"
+                                          "[HKEY_LOCAL_MACHINE\\Software\\KestroPlantedKey]\r\n\"x\"=\"y\"\r\n");
+  const test::ProgramResult undone =
+      test::RunTool("kestro-repair", {"--undo", (dir / "edited.reg").string()}, {.withStderr = true});
+  EXPECT_EQ(undone.exitCode, 1) << undone.out;
+  EXPECT_NE(undone.out.find("skipped HKEY_CURRENT_USER\\" + std::string(kRun) +
+                            " \"KestroPlanted\": the repair does not touch this value"),
+            std::string::npos)
+      << undone.out;
+  EXPECT_NE(undone.out.find("skipped HKEY_LOCAL_MACHINE\\Software\\KestroPlantedKey: the repair does not touch "
+                            "this key"),
+            std::string::npos)
+      << undone.out;
+  EXPECT_EQ(Text(HKCU, kRun, "ctfmon.exe"), "C:\\kestro-ctfmon.exe");
+  EXPECT_EQ(Text(HKCU, kRun, "KestroPlanted"), "<missing>");
+  EXPECT_FALSE(Registry().KeyExists(HKLM, "Software\\KestroPlantedKey"));
+  Registry().DeleteValue(HKCU, kRun, "ctfmon.exe");
+}
+
+// The default backup folder lies beside the program, not in the Log folder.
+TEST(RepairToolUsageTest, UndoFilesGoBesideTheProgramNotIntoTheLogFolder) {
+  const test::ProgramResult help = test::RunTool("kestro-repair", {"--help"});
+  EXPECT_NE(help.out.find("Backup)"), std::string::npos) << help.out;
+  EXPECT_EQ(help.out.find("Log\\Backup"), std::string::npos) << help.out;
+}
+
 TEST(RepairToolDryRunTest, ListsOnlyWhatWouldChangeAndChangesNothing) {
   const auto before = Snapshot();
   const test::ProgramResult run = test::RunTool("kestro-repair", {"--dry-run"});

@@ -70,6 +70,16 @@ TEST(LauncherRowTest, TaskManagerButtonDeletesItsPolicyValueAndOpensTheTool) {
   GetWindowTextW(GetDlgItem(row, kIdLauncherBase + 3), caption, 64);
   EXPECT_STREQ(caption, L"Task Manager");
 
+  // A file of the tool's name in its start folder is never the program started:
+  // the tool is started by full path from the system folder.
+  const std::wstring decoy = L"C:\\taskmgr.exe";
+  const HANDLE planted = CreateFileW(decoy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  const bool plantedNow = planted != INVALID_HANDLE_VALUE;
+  if (plantedNow) {
+    DWORD written = 0;
+    WriteFile(planted, "MZ", 2, &written, nullptr);
+    CloseHandle(planted);
+  }
   Click(row, 3);
   EXPECT_FALSE(PolicyValueExists(L"DisableTaskmgr"));
   EXPECT_TRUE(PolicyValueExists(L"DisableCMD"));  // another tool's value stays
@@ -77,15 +87,23 @@ TEST(LauncherRowTest, TaskManagerButtonDeletesItsPolicyValueAndOpensTheTool) {
   EXPECT_TRUE(
       test::WaitFor([&] { return (started = test::ProcessesNamed(L"taskmgr.exe")).size() > before.size(); },
                     std::chrono::seconds(15)));
+  wchar_t system[MAX_PATH] = {};
+  GetSystemDirectoryW(system, MAX_PATH);
   for (const DWORD pid : started) {
     if (std::find(before.begin(), before.end(), pid) != before.end()) continue;
-    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
     if (process == nullptr) continue;
+    wchar_t image[MAX_PATH] = {};
+    DWORD size = MAX_PATH;
+    if (QueryFullProcessImageNameW(process, 0, image, &size)) {
+      EXPECT_EQ(_wcsicmp(image, (std::wstring(system) + L"\\taskmgr.exe").c_str()), 0) << image;
+    }
     TerminateProcess(process, 0);
     WaitForSingleObject(process, 5000);
     CloseHandle(process);
   }
   RegDeleteKeyValueW(HKEY_CURRENT_USER, kSystemPolicyKey, L"DisableCMD");
+  if (plantedNow) DeleteFileW(decoy.c_str());
 }
 
 TEST(ProcessPanelRunDialogTest, CreateProcessOpensTheRunDialog) {

@@ -5,6 +5,7 @@
 #include "platform/file_ops.hpp"
 
 #include "platform/posix/no_follow_path.hpp"
+#include "platform/posix/read_fully.hpp"
 #include "platform/posix/stat_identity.hpp"
 
 #include <cerrno>
@@ -59,18 +60,7 @@ class PosixFileReader final : public FileReader {
   ~PosixFileReader() override { ::close(fd_); }
   const FileIdentity& Identity() const override { return identity_; }
   std::int64_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
-    std::size_t done = 0;
-    while (done < buffer.size()) {
-      const ssize_t got = ::pread(fd_, buffer.data() + done, buffer.size() - done,
-                                  static_cast<off_t>(offset + done));
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        return -1;
-      }
-      if (got == 0) break;
-      done += static_cast<std::size_t>(got);
-    }
-    return static_cast<std::int64_t>(done);
+    return posix::ReadFullyAt(fd_, offset, buffer.data(), buffer.size());
   }
 
  private:

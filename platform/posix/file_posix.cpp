@@ -1,6 +1,7 @@
 // POSIX implementation of raw file access: open(2), fstat(2), pread(2), pwrite(2).
 #include "platform/file.hpp"
 
+#include "platform/posix/read_fully.hpp"
 #include "platform/posix/stat_identity.hpp"
 
 #include <cerrno>
@@ -70,18 +71,7 @@ std::int64_t RawFileSize(RawFileHandle handle) {
 std::int64_t RawFileReadAt(RawFileHandle handle, std::uint64_t offset, std::uint8_t* buffer,
                            std::size_t length) {
   if (handle <= 0) return -1;
-  std::size_t done = 0;
-  while (done < length) {
-    const ssize_t got = ::pread(ToDescriptor(handle), buffer + done, length - done,
-                                static_cast<off_t>(offset + done));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  return static_cast<std::int64_t>(done);
+  return posix::ReadFullyAt(ToDescriptor(handle), offset, buffer, length);
 }
 
 std::int64_t RawFileWriteAt(RawFileHandle handle, std::uint64_t offset, const std::uint8_t* buffer,

@@ -164,9 +164,10 @@ class Win32FileOps final : public FileOps {
   bool SetHiddenSystemAttributes(const std::filesystem::path& path) override {
     return SetFileAttributesW(PathForCall(path).c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM) != 0;
   }
-  bool RemoveFile(const std::filesystem::path& path) override {
-    return DeleteFileW(PathForCall(path).c_str()) != 0;
-  }
+  // The plain and forced deletions act, like RemoveFileIfSame, through a handle
+  // that reached the file without a link or junction in its path: DeleteFileW
+  // by path would follow a junction put in place of a folder meanwhile.
+  bool RemoveFile(const std::filesystem::path& path) override { return RemoveReachedFile(path); }
   bool RemoveFileDeviceForm(const std::filesystem::path& path) override {
     // A long path has no device form of its own: its extended form reaches
     // the same names.
@@ -175,11 +176,7 @@ class Win32FileOps final : public FileOps {
     const std::wstring device = L"\\\\.\\" + path.wstring();
     return DeleteFileW(device.c_str()) != 0;
   }
-  bool ForceRemoveFile(const std::filesystem::path& path) override {
-    SetNormalAttributes(path);
-    if (DeleteFileW(PathForCall(path).c_str()) != 0) return true;
-    return RemoveFileDeviceForm(path);
-  }
+  bool ForceRemoveFile(const std::filesystem::path& path) override { return RemoveReachedFile(path); }
   bool RemoveEmptyFolder(const std::filesystem::path& path) override {
     return RemoveDirectoryW(PathForCall(path).c_str()) != 0;
   }
@@ -270,6 +267,10 @@ class Win32FileOps final : public FileOps {
       return failed;
     }
     return file.handle.Close() ? FileError::None : ErrorFromCode(GetLastError());
+  }
+  bool RemoveReachedFile(const std::filesystem::path& path) {
+    const std::optional<FileIdentity> identity = IdentityOf(path);
+    return identity && RemoveFileIfSame(path, *identity) == FileError::None;
   }
   FileError RenameFile(const std::filesystem::path& from, const std::filesystem::path& to, bool replace) override {
     // No MOVEFILE_COPY_ALLOWED: its copy creates the final name first and leaves

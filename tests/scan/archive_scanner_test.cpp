@@ -182,6 +182,27 @@ TEST_F(ArchiveScannerTest, UnsafeMemberNamesAreExtractedInsideAndShownAsStored) 
   EXPECT_EQ(recorder.records[0].location, archive.string() + ":" + kPathSeparator + stored);
 }
 
+#ifndef _WIN32
+// The extraction folder's name is taken by someone else first (a link to a
+// folder the attacker wants written, or a folder others may write in): no
+// member is extracted there.
+TEST_F(ArchiveScannerTest, AnExtractionFolderOthersControlIsNotUsed) {
+  library.members = {{"payload.exe", "attacker bytes"}};
+  fs::create_directories(dir.path() / "target");
+  fs::create_directory_symlink(dir.path() / "target", dir.path() / "extract");
+  auto context = Context();
+  EXPECT_EQ(ScanArchive(Archive("pack.rar"), "", context), 0);
+  EXPECT_EQ(library.opens, 0);
+  EXPECT_TRUE(fs::is_empty(dir.path() / "target"));
+
+  fs::remove(dir.path() / "extract");
+  fs::create_directories(dir.path() / "extract");
+  fs::permissions(dir.path() / "extract", fs::perms::all);
+  EXPECT_EQ(ScanArchive(Archive("pack.rar"), "", context), 0);
+  EXPECT_EQ(library.opens, 0);
+}
+#endif
+
 TEST_F(ArchiveScannerTest, MissingLibrarySkipsArchives) {
   const auto missing = BindArchiveLibrary(dir.path() / "no-such-folder");
   EXPECT_FALSE(missing->IsAvailable());

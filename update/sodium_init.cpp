@@ -10,4 +10,14 @@ bool SodiumReady() {
   return ready;
 }
 
+std::string RandomHex(std::size_t bytes) {
+  SodiumReady();
+  std::string raw(bytes, '\0');
+  randombytes_buf(raw.data(), raw.size());
+  std::string text(2 * bytes + 1, '\0');
+  sodium_bin2hex(text.data(), text.size(), reinterpret_cast<const unsigned char*>(raw.data()), raw.size());
+  text.pop_back();
+  return text;
+}
+
 }  // namespace kestro::update

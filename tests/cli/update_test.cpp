@@ -61,8 +61,9 @@ class UpdateEndToEnd : public ::testing::Test {
   fs::path Served(int k) const { return site / "files" / ("DB_" + std::to_string(k) + "x.avn"); }
 
   test::ProgramResult Publish(std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {"publish", PathArg(site), "--version",
-                                     "4.3",     "--program",   "KESTRO-Setup.exe"};
+    // Signed with the test key, which the test build holds.
+    std::vector<std::string> args = {"publish", PathArg(site), "--key", PathArg(test::SourceDir() / "tests/update/keys/test.key"),
+                                     "--version", "4.3",     "--program",   "KESTRO-Setup.exe"};
     args.insert(args.end(), extra.begin(), extra.end());
     for (int k = 0; k < 3; ++k) args.push_back(PathArg(Source(k)));
     return RunTool("kestro-sigtool", args);
@@ -70,9 +71,13 @@ class UpdateEndToEnd : public ::testing::Test {
   test::ProgramResult Update() {
     return RunTool("kestro-update", {"--server", server.Url("files/"), "--db", PathArg(installed)});
   }
+  // The old databases byte for byte and no leftovers (the serial of a signed
+  // index that was accepted may be recorded).
   void ExpectOldInstalled() const {
     for (int k = 0; k < 3; ++k) EXPECT_EQ(ReadFile(Installed(k)), oldSet[static_cast<std::size_t>(k)]) << k;
-    EXPECT_EQ(Names(installed), (std::vector<std::string>{"DB_0x.avn", "DB_1x.avn", "DB_2x.avn"}));
+    auto names = Names(installed);
+    std::erase(names, "update-serial.txt");
+    EXPECT_EQ(names, (std::vector<std::string>{"DB_0x.avn", "DB_1x.avn", "DB_2x.avn"}));
   }
 
   test::TempDir dir;
@@ -91,7 +96,10 @@ TEST_F(UpdateEndToEnd, PublishedDatabasesReplaceOutOfDateOnes) {
   const auto first = Update();
   EXPECT_EQ(first.exitCode, 0) << first.out;
   for (int k = 0; k < 3; ++k) EXPECT_EQ(ReadFile(Installed(k)), newSet[static_cast<std::size_t>(k)]) << k;
-  EXPECT_EQ(Names(installed), (std::vector<std::string>{"DB_0x.avn", "DB_1x.avn", "DB_2x.avn"}));
+  // Beside the databases, the serial of the publication they came from.
+  EXPECT_EQ(Names(installed), (std::vector<std::string>{"DB_0x.avn", "DB_1x.avn", "DB_2x.avn", "update-serial.txt"}));
+  const auto state = ReadFile(installed / "update-serial.txt");
+  EXPECT_EQ(std::string(state.begin(), state.end()), "serial 1\r\n");
   EXPECT_NE(first.out.find("Updated: DB_0x.avn, DB_1x.avn and DB_2x.avn replaced"), std::string::npos)
       << first.out;
   EXPECT_NE(first.out.find("A newer program version is available: 4.3"), std::string::npos) << first.out;
@@ -102,7 +110,7 @@ TEST_F(UpdateEndToEnd, PublishedDatabasesReplaceOutOfDateOnes) {
   const auto second = Update();
   EXPECT_EQ(second.exitCode, 0);
   EXPECT_NE(second.out.find("are up to date"), std::string::npos) << second.out;
-  EXPECT_EQ(server.Requests().size(), requests.size() + 1);  // the index only
+  EXPECT_EQ(server.Requests().size(), requests.size() + 2);  // the index and its signature only
 }
 
 TEST_F(UpdateEndToEnd, AServerThatCutsADatabaseShortChangesNothing) {

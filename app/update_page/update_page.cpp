@@ -18,6 +18,7 @@
 #include "sigdb/database_date.hpp"
 #include "sigdb/database_loader.hpp"
 #include "update/native_downloader.hpp"
+#include "update/publisher_keys.hpp"
 #include "update/update_files.hpp"
 #include "update/update_flow.hpp"
 #include "update/update_server.hpp"
@@ -196,6 +197,7 @@ void Page::Create() {
   settings.programName = AnsiFrom(host_.programTitle);
   settings.localVersion =
       host_.engineVersion.empty() ? std::string(engine::kVersion) : AnsiFrom(host_.engineVersion);
+  settings.keys = update::HeldPublisherKeys();
 
   if (host_.connectivityProbe)
     probe_ = std::make_unique<HostProbe>(host_.connectivityProbe);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "tests/support/own_dialog.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/update/http_test_server.hpp"
+#include "update/minisign.hpp"
 #include "update/publish.hpp"
 
 namespace kestro::update_page {
@@ -120,6 +122,15 @@ class UpdatePage : public ::testing::Test {
 
   fs::path Installed(int k) const { return programFolder / ("DB_" + std::to_string(k) + "x.avn"); }
 
+  // The test key, which the test build holds as its publisher key.
+  static update::minisign::SecretKey TestKey() {
+    const auto bytes = test::ReadFile(test::SourceDir() / "tests/update/keys/test.key");
+    const auto read = update::minisign::ReadSecretKey(std::string(bytes.begin(), bytes.end()), "");
+    EXPECT_TRUE(read.key.has_value()) << read.error;
+    return read.key.value_or(update::minisign::SecretKey{});
+  }
+
+  // A signed publication of today with version 4.3 and its program file.
   void Publish(const std::string& programBytes) {
     update::PublishRequest request;
     request.outFolder = site;
@@ -128,13 +139,24 @@ class UpdatePage : public ::testing::Test {
     test::WriteFile(*request.programFile, programBytes);
     for (int k = 0; k < 3; ++k)
       request.databases[static_cast<std::size_t>(k)] = sources / ("DB_" + std::to_string(k) + "x.avn");
-    if (programBytes.empty()) {
-      // The publisher refuses an empty program file; serve one anyway.
-      request.programFile.reset();
-      request.programUrl = "KESTRO-Setup.exe";
-    }
+    request.key = TestKey();
+    request.now = std::chrono::duration_cast<std::chrono::seconds>(
+                      std::chrono::system_clock::now().time_since_epoch())
+                      .count();
     ASSERT_EQ(update::PublishUpdate(request).error, "");
-    if (programBytes.empty()) test::WriteFile(site / "files" / "KESTRO-Setup.exe", "");
+  }
+
+  // The names in the program folder other than the three databases and the
+  // serial state file.
+  std::vector<std::string> OtherProgramFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(programFolder)) {
+      const std::string name = entry.path().filename().string();
+      if (name != "DB_0x.avn" && name != "DB_1x.avn" && name != "DB_2x.avn" && name != "update-serial.txt")
+        names.push_back(fs::relative(entry.path(), programFolder).generic_string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   // The page in a visible top-level window, with the databases dated `date`.
@@ -253,7 +275,7 @@ TEST_F(UpdatePage, ADatabaseCutShortKeepsTheOldOnes) {
   EXPECT_TRUE(text.ends_with(L"Update failed, your databases were not changed !\r\n")) << text;
   for (int k = 0; k < 3; ++k)
     EXPECT_EQ(test::ReadFile(Installed(k)), oldSet[static_cast<std::size_t>(k)]) << k;
-  EXPECT_EQ(std::distance(fs::directory_iterator(programFolder), {}), 3);
+  EXPECT_EQ(OtherProgramFiles(), std::vector<std::string>{});
   EXPECT_EQ(replacedCalls, 0);
   Screenshot("update_page_cut_short");
 }
@@ -280,7 +302,8 @@ TEST_F(UpdatePage, DownloadsANewerProgramWithProgressAndOffersIt) {
   EXPECT_TRUE(answer.hadYesNo());
   EXPECT_EQ(test::ReadFile(programFolder / "UPDATE_43.exe"),
             std::vector<std::uint8_t>(installer.begin(), installer.end()));
-  EXPECT_FALSE(fs::exists(programFolder / "UPDATE_43.exe.part"));
+  // Downloaded under a private name, and only the verified file remains.
+  EXPECT_EQ(OtherProgramFiles(), std::vector<std::string>{"UPDATE_43.exe"});
   // Progress was shown in bytes, up to the whole file.
   EXPECT_EQ(progressSeen.second, static_cast<LPARAM>(installer.size()));
   EXPECT_GT(progressSeen.first, 0u);
@@ -288,7 +311,8 @@ TEST_F(UpdatePage, DownloadsANewerProgramWithProgressAndOffersIt) {
 }
 
 TEST_F(UpdatePage, AnEmptyProgramFileRaisesTheErrorAndNoOffer) {
-  Publish("");
+  Publish("MZ setup");
+  test::WriteFile(site / "files" / "KESTRO-Setup.exe", "");
   OpenPage(sigdb::LocalToday());
   ClickUpdateNow();
   EXPECT_NE(InfoText().find(L"Downloading program update ...  SUCCESS"), std::wstring::npos) << InfoText();
@@ -297,8 +321,7 @@ TEST_F(UpdatePage, AnEmptyProgramFileRaisesTheErrorAndNoOffer) {
   // Nothing more arrives: no question, no file.
   PumpUntil([] { return false; }, std::chrono::milliseconds(500));
   EXPECT_EQ(test::FindOwnDialog(kTitle.c_str()), nullptr);
-  EXPECT_FALSE(fs::exists(programFolder / "UPDATE_43.exe"));
-  EXPECT_FALSE(fs::exists(programFolder / "UPDATE_43.exe.part"));
+  EXPECT_EQ(OtherProgramFiles(), std::vector<std::string>{});
   Screenshot("update_page_empty_program");
 }
 

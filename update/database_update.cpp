@@ -48,7 +48,8 @@ DatabaseCheck FetchOne(const DatabaseUpdateRequest& request, DatabaseKind kind, 
   const fs::path stagedSignature = StagedSignaturePath(request.folder, kind);
   files.Remove(stagedSignature);
   const DownloadResult signatureDownload =
-      downloader.Fetch(source.url + std::string(minisign::kSignatureSuffix), stagedSignature, {});
+      downloader.Fetch(source.url + std::string(minisign::kSignatureSuffix), stagedSignature,
+                       minisign::kMaxSignatureFileBytes, {});
   const auto signature =
       signatureDownload.ok ? files.ReadAll(stagedSignature, minisign::kMaxSignatureFileBytes) : std::nullopt;
   files.Remove(stagedSignature);
@@ -57,7 +58,7 @@ DatabaseCheck FetchOne(const DatabaseUpdateRequest& request, DatabaseKind kind, 
     return refused;
   }
   const DownloadResult download = downloader.Fetch(
-      source.url, staged,
+      source.url, staged, static_cast<std::uint64_t>(sigdb::kMaxDatabaseBytes),
       [&](std::uint64_t received, std::uint64_t total) { observer.DownloadProgress(kind, received, total); });
   if (!download.ok) {
     refused.reason = download.error.empty() ? "the download failed" : download.error;

@@ -119,10 +119,18 @@ void UpdateFlow::Check() {
     return;
   }
 
+  // Only an https:// server, or an http:// one an administrator chose.
+  if (const std::string problem = AddressProblem(IndexUrl(), settings_.transport); !problem.empty()) {
+    view.AppendText(Line(problem));
+    view.AppendText(Line(kDatabasesNotChanged));
+    state_ = State::Refused;
+    return;
+  }
+
   // A stale index from an earlier check must not be read as this one.
   const fs::path indexPath = settings_.appDataFolder / kIndexTempName;
   files.Remove(indexPath);
-  const DownloadResult fetched = services_.downloader.Fetch(IndexUrl(), indexPath, {});
+  const DownloadResult fetched = services_.downloader.Fetch(IndexUrl(), indexPath, kMaxIndexBytes, {});
   bool indexRead = false;
   std::string indexError;
   if (!fetched.ok) {
@@ -156,7 +164,10 @@ bool UpdateFlow::AcceptIndex(const std::vector<std::uint8_t>& index, const std::
   const fs::path signaturePath = settings_.appDataFolder / kIndexSignatureTempName;
   files.Remove(signaturePath);
   std::string signature;
-  if (services_.downloader.Fetch(indexUrl + std::string(minisign::kSignatureSuffix), signaturePath, {}).ok) {
+  if (services_.downloader
+          .Fetch(indexUrl + std::string(minisign::kSignatureSuffix), signaturePath, minisign::kMaxSignatureFileBytes,
+                 {})
+          .ok) {
     if (const auto bytes = files.ReadAll(signaturePath, minisign::kMaxSignatureFileBytes)) signature = TextOf(*bytes);
   }
   files.Remove(signaturePath);
@@ -256,7 +267,9 @@ void UpdateFlow::StartProgramDownload() {
   const fs::path signaturePath = settings_.appDataFolder / kIndexSignatureTempName;
   services_.files.Remove(signaturePath);
   std::string signature;
-  if (services_.downloader.Fetch(url + std::string(minisign::kSignatureSuffix), signaturePath, {}).ok) {
+  if (services_.downloader
+          .Fetch(url + std::string(minisign::kSignatureSuffix), signaturePath, minisign::kMaxSignatureFileBytes, {})
+          .ok) {
     if (const auto bytes = services_.files.ReadAll(signaturePath, minisign::kMaxSignatureFileBytes))
       signature = TextOf(*bytes);
   }
@@ -272,7 +285,7 @@ void UpdateFlow::StartProgramDownload() {
   fs::path partial = finalPath;
   partial += "." + RandomHex(8) + std::string(kPartialSuffix);
   std::string error;
-  if (!services_.background.BeginDownload(url, partial, error)) {
+  if (!services_.background.BeginDownload(url, partial, kMaxProgramBytes, error)) {
     view.AppendText(Line(Failed(error.empty() ? "the download could not be started" : error)));
     return;
   }
@@ -289,7 +302,7 @@ void UpdateFlow::ShowChangeLog() {
   const fs::path logPath = settings_.appDataFolder / kChangeLogTempName;
   files.Remove(logPath);
   services_.downloader.Fetch(ServerFolderAddress(settings_.serverBase) + std::string(kChangeLogFileName),
-                             logPath, {});
+                             logPath, kMaxChangeLogBytes, {});
   const auto bytes = files.ReadAll(logPath, kMaxChangeLogBytes);
   if (!bytes) throw ServerFailure("the change log cannot be read");
   services_.view.AppendText(kRule + TextOf(*bytes) + kRule + std::string(kLineEnd));
@@ -326,7 +339,7 @@ void UpdateFlow::OnDownloadComplete(std::uint64_t total, const fs::path& destina
     return FailProgramDownload("the download is incomplete (" + std::to_string(*size) + " of " +
                                std::to_string(total) + " bytes)");
   }
-  if (*size > kMaxProgramBytes) return FailProgramDownload("the download is larger than a program update may be");
+  if (*size > kMaxProgramBytes) return FailProgramDownload(OversizeReason(kMaxProgramBytes));
   const auto digest = Sha256OfFile(programPartial_);
   if (!digest) return FailProgramDownload("the downloaded file cannot be read");
   if (programDigest_.state != FileDigest::State::Given || *digest != programDigest_.value)

@@ -20,6 +20,7 @@
 #include "update/download.hpp"
 #include "update/minisign.hpp"
 #include "update/signed_index.hpp"
+#include "update/transport_policy.hpp"
 #include "update/update_files.hpp"
 #include "update/update_index.hpp"
 
@@ -51,6 +52,8 @@ struct UpdateSettings {
   std::string localVersion;             // EngineVersion, "4.2"
   // The publisher keys every signature must verify with (HeldPublisherKeys()).
   std::vector<minisign::PublicKey> keys;
+  // Which addresses may be fetched (the downloaders hold the same policy).
+  TransportPolicy transport;
 };
 
 struct UpdateServices {
@@ -75,8 +78,6 @@ inline constexpr std::string_view kChangeLogTempName = "Log.tmp";
 inline constexpr std::string_view kPartialSuffix = ".part";
 inline constexpr std::size_t kMaxChangeLogBytes = 1024 * 1024;
 inline constexpr std::string_view kIndexSignatureTempName = "KESTRO.sig";
-// Size caps of the downloads, enforced while receiving.
-inline constexpr std::uint64_t kMaxProgramBytes = 256ULL * 1024 * 1024;
 
 // "UPDATE_" + digits + extension, with every character a file name cannot hold
 // made "_" (the extension comes from the server and may hold "/" or ":").

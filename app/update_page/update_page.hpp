@@ -19,7 +19,7 @@ struct UpdatePageHost {
   HWND mainWindow;
   std::wstring programTitle;                // message box titles and the "latest version" line
   std::filesystem::path programFolder;      // the databases and the downloaded installer
-  std::wstring serverBase;                  // empty: UpdateServerAddress()
+  std::wstring serverBase;                  // empty: UpdateServerAddress(); given: as chosen by an administrator
   std::function<void()> databasesReplaced;  // told after new databases are in place
   std::wstring engineVersion;               // EngineVersion ("4.2"); empty: this build's engine version
   const sigdb::DatabaseValues* databaseValues =
@@ -45,8 +45,9 @@ void OpenWebLink(HWND owner, const std::wstring& title, const std::wstring& url)
 // through OpenWebLink.
 void OpenHelpMenuLink(HWND owner, const std::wstring& title, const std::wstring& siteAddress, int item);
 
-// The update server's folder address: the REG_SZ "UpdateServer" under HKCU
-// "Software\KESTRO" when set, else the build's KESTRO_UPDATE_SERVER.
+// The update server's folder address: the REG_SZ "UpdateServer" under HKLM
+// "Software\KESTRO" when set (administrators only), else the build's
+// KESTRO_UPDATE_SERVER (https://).
 std::wstring UpdateServerAddress();
 
 // Control ids of the page, for tests and the main window.

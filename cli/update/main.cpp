@@ -8,7 +8,6 @@
 
 #ifdef _WIN32
 #include <io.h>
-#include <objbase.h>
 #else
 #include <unistd.h>
 #endif
@@ -25,6 +24,7 @@
 #include "update/publisher_keys.hpp"
 #include "update/serial_state.hpp"
 #include "update/signed_index.hpp"
+#include "update/transport_policy.hpp"
 #include "update/update_texts.hpp"
 #include "update/update_flow.hpp"
 #include "update/update_index.hpp"
@@ -84,9 +84,16 @@ Options ParseOptions(const std::vector<std::string>& args) {
   return options;
 }
 
-std::string ConfiguredServer() {
+update::UpdateServerChoice ConfiguredServer() {
   return update::ConfiguredUpdateServer(platform::NativeRegistry());
 }
+
+#ifdef _WIN32
+constexpr const char* kServerSettingNote =
+    ";\n                HKLM\\Software\\KESTRO \"UpdateServer\" overrides the built-in one";
+#else
+constexpr const char* kServerSettingNote = "";
+#endif
 
 void PrintHelp(std::ostream& out) {
   out << "Usage: kestro-update [--server URL] [--db DIR] [--pubkey FILE] [--force]\n\n"
@@ -99,9 +106,12 @@ void PrintHelp(std::ostream& out) {
          "together, or, when anything fails, not at all. A newer program version on\n"
          "the server is reported; kestro-update installs no program.\n\n"
          "Options:\n"
-         "  --server URL  the server folder that holds update.txt\n"
+         "  --server URL  the server folder that holds update.txt: https://, or\n"
+         "                http:// given here or by an administrator (signatures are\n"
+         "                checked either way; file:// and other schemes are refused)\n"
          "                (default: "
-      << ConfiguredServer()
+      << ConfiguredServer().address
+      << kServerSettingNote
       << ")\n"
          "  --db DIR      the database folder (default: the first of the program's\n"
          "                folder, ../share/kestro beside it"
@@ -189,7 +199,7 @@ class Session {
                                                      std::size_t maxBytes) {
     update::UpdateFiles& files = update::NativeUpdateFiles();
     files.Remove(path);
-    const update::DownloadResult fetched = downloader_.Fetch(url, path, {});
+    const update::DownloadResult fetched = downloader_.Fetch(url, path, maxBytes, {});
     std::optional<std::vector<std::uint8_t>> bytes;
     if (fetched.ok) bytes = files.ReadAll(path, maxBytes);
     files.Remove(path);
@@ -217,9 +227,16 @@ int Run(const Options& options) {
     std::cerr << "kestro-update: the database folder " << PathText(folder) << " does not exist\n";
     return kExitFailed;
   }
-  const std::string server =
-      update::ServerFolderAddress(options.server ? *options.server : ConfiguredServer());
+  // An address given on the command line was chosen by whoever runs the tool.
+  const update::UpdateServerChoice choice =
+      options.server ? update::UpdateServerChoice{*options.server, true} : ConfiguredServer();
+  const std::string server = update::ServerFolderAddress(choice.address);
   const std::string indexUrl = server + std::string(update::kIndexFileName);
+  const update::TransportPolicy transport = update::PolicyForServer(server, choice.chosenByAdministrator);
+  if (const std::string problem = update::AddressProblem(indexUrl, transport); !problem.empty()) {
+    std::cerr << "kestro-update: " << problem << "; nothing was replaced.\n";
+    return kExitFailed;
+  }
 
   const sigdb::DatabaseValues installed = InstalledValues(folder);
   const bool outOfDate = sigdb::DatabaseAgeRule(installed, sigdb::LocalToday());
@@ -243,7 +260,7 @@ int Run(const Options& options) {
     return kExitFailed;
   }
 
-  const std::unique_ptr<update::UrlDownloader> downloader = update::MakeNativeDownloader();
+  const std::unique_ptr<update::UrlDownloader> downloader = update::MakeNativeDownloader(transport);
   Session session(*downloader, keys);
   update::UpdateIndex index;
   const bool indexRead = session.FetchIndex(indexUrl, folder, index);
@@ -327,12 +344,5 @@ int kestro::cli::ToolMain(const std::vector<std::string>& args) {
     std::cerr << "kestro-update: " << options.error << " (see kestro-update --help)\n";
     return kExitUsage;
   }
-#ifdef _WIN32
-  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  const int status = Run(options);
-  if (SUCCEEDED(com)) CoUninitialize();
-  return status;
-#else
   return Run(options);
-#endif
 }

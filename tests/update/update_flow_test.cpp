@@ -19,7 +19,7 @@ using test::Served;
 const sigdb::Date kDbDate{std::chrono::year{2026}, std::chrono::month{3}, std::chrono::day{9}};
 const sigdb::Date kSameDay = kDbDate;
 const sigdb::Date kNextDay{std::chrono::year{2026}, std::chrono::month{3}, std::chrono::day{10}};
-const std::string kBase = "http://srv.example/files/";
+const std::string kBase = "https://srv.example/files/";
 const std::string kRuleText(25, '-');
 constexpr std::int64_t kNow = 1773057600;  // 9 March 2026
 
@@ -285,6 +285,7 @@ TEST_F(Flow, ANewerProgramIsDownloadedCheckedAndOffered) {
   EXPECT_EQ(flow.state(), UpdateFlow::State::ProgramUpdateFound);
   ASSERT_EQ(background.started.size(), 1u);
   EXPECT_EQ(background.started[0].url, kBase + "KESTRO-Setup.exe");
+  EXPECT_EQ(background.started[0].maxBytes, kMaxProgramBytes);
   // A private name beside the final one, in the program folder.
   const fs::path partial = background.started[0].destination;
   EXPECT_EQ(partial.parent_path(), programFolder);
@@ -511,6 +512,64 @@ TEST_F(Flow, ABuildWithoutAKeyRefusesToUpdate) {
   EXPECT_EQ(view.text, "Check for update\r\n" + kRuleText + "\r\nthis build holds no publisher key: it cannot update\r\n");
   EXPECT_TRUE(downloader.fetched.empty());
   for (int k = 0; k < 3; ++k) EXPECT_EQ(Current(k), oldSet[static_cast<std::size_t>(k)]);
+}
+
+TEST_F(Flow, OnlyHttpsOrAnAdministratorsHttpServerIsAsked) {
+  struct Case {
+    std::string label;
+    std::string server;
+    bool chosenByAdministrator;
+    bool asked;
+    std::string refusal = "only https:// and http:// addresses are fetched";
+  };
+  const std::vector<Case> cases = {
+      {"https", kBase, false, true},
+      {"http set by an administrator", "http://srv.example/files/", true, true},
+      {"http built in or from elsewhere", "http://srv.example/files/", false, false,
+       "used only when an administrator sets an http:// update server"},
+      {"file", "file:///C:/KESTRO/files/", true, false},
+      {"UNC path", "\\\\host\\share\\files\\", true, false},
+      {"other scheme", "ftp://srv.example/files/", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    downloader.fetched.clear();
+    UpdateSettings settings = Settings();
+    settings.serverBase = c.server;
+    settings.transport = PolicyForServer(c.server, c.chosenByAdministrator);
+    UpdateServices services{probe, downloader, background, NativeUpdateFiles(), view, values,
+                            [] { return kNextDay; }, {}, [this] { return now; }};
+    UpdateFlow flow(settings, services);
+    const auto before = Snapshot(programFolder);
+    flow.Run();
+    EXPECT_EQ(!downloader.fetched.empty(), c.asked) << view.text;
+    if (!c.asked) {
+      EXPECT_EQ(flow.state(), UpdateFlow::State::Refused);
+      EXPECT_NE(view.text.find(c.refusal), std::string::npos) << view.text;
+      EXPECT_EQ(Snapshot(programFolder), before);
+    }
+  }
+}
+
+TEST_F(Flow, EveryFetchHasItsSizeCap) {
+  auto flow = MakeFlow(kNextDay);
+  flow.Run();
+  ASSERT_EQ(flow.state(), UpdateFlow::State::DatabasesReplaced) << view.text;
+  ASSERT_EQ(downloader.fetched.size(), downloader.limits.size());
+  for (std::size_t i = 0; i < downloader.fetched.size(); ++i) {
+    const std::string& url = downloader.fetched[i];
+    const std::uint64_t expected = url.ends_with(".minisig")  ? minisign::kMaxSignatureFileBytes
+                                   : url.ends_with(".avn")    ? 64u * 1024 * 1024
+                                   : url.ends_with("update.txt") ? kMaxIndexBytes
+                                                                 : 0;
+    EXPECT_EQ(downloader.limits[i], expected) << url;
+  }
+  // A database larger than its cap never arrives: nothing is replaced.
+  downloader.table[kBase + "DB_1x.avn"].bytes.assign(64u * 1024 * 1024 + 1, 'x');
+  view.text.clear();
+  auto second = MakeFlow(kNextDay);
+  second.Run();
+  EXPECT_NE(view.text.find("the download is larger than the 64 MiB allowed"), std::string::npos) << view.text;
 }
 
 }  // namespace

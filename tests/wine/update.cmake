@@ -2,4 +2,5 @@
 if(KESTRO_WINDOWS)
   kestro_test(wine_update_page_test SOURCES update_page_test.cpp
               DEPS kestro_app_update_page kestro_update kestro_sigdb kestro_test_http comctl32 gdi32)
+  set_property(TEST wine_update_page_test APPEND PROPERTY RESOURCE_LOCK kestro_update_server_setting)
 endif()

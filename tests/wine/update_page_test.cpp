@@ -351,20 +351,21 @@ TEST(WebLink, OfflineShowsNotConnected) {
   EXPECT_EQ(answer.text(), L"Not Connected\r\nYour computer is not connected to Internet");
 }
 
-TEST(WebLink, UpdateServerAddressComesFromTheRegistryWhenSet) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\KESTRO", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                            &key, nullptr),
-            ERROR_SUCCESS);
-  RegDeleteValueW(key, L"UpdateServer");
+TEST(WebLink, UpdateServerAddressComesFromTheMachineWideSettingOnly) {
   const std::wstring builtIn = UpdateServerAddress();
-  EXPECT_FALSE(builtIn.empty());
+  EXPECT_TRUE(builtIn.starts_with(L"https://")) << builtIn;
   const std::wstring mine = L"http://127.0.0.1:9/files/";
-  RegSetValueExW(key, L"UpdateServer", 0, REG_SZ, reinterpret_cast<const BYTE*>(mine.c_str()),
-                 static_cast<DWORD>((mine.size() + 1) * sizeof(wchar_t)));
+  const auto bytes = static_cast<DWORD>((mine.size() + 1) * sizeof(wchar_t));
+  // The user's own key is not read: any program of the user could write it.
+  ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\KESTRO", L"UpdateServer", REG_SZ, mine.c_str(), bytes),
+            ERROR_SUCCESS);
+  EXPECT_EQ(UpdateServerAddress(), builtIn);
+  RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\KESTRO", L"UpdateServer");
+
+  ASSERT_EQ(RegSetKeyValueW(HKEY_LOCAL_MACHINE, L"Software\\KESTRO", L"UpdateServer", REG_SZ, mine.c_str(), bytes),
+            ERROR_SUCCESS);
   EXPECT_EQ(UpdateServerAddress(), mine);
-  RegDeleteValueW(key, L"UpdateServer");
-  RegCloseKey(key);
+  RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, L"Software\\KESTRO", L"UpdateServer");
   EXPECT_EQ(UpdateServerAddress(), builtIn);
 }
 

@@ -278,10 +278,16 @@ void UpdateFlow::StartProgramDownload() {
     view.AppendText(Line(Failed(std::string(kNotSignedByKestro) + " (its signature could not be downloaded)")));
     return;
   }
-  const fs::path finalPath =
-      settings_.programFolder / ProgramUpdateFileName(held_.serverDigits, held_.programExtension);
-  // Downloaded under a private name nobody can guess, in the program folder
-  // (writable by administrators only), and renamed only once verified.
+  const fs::path folder = settings_.installerFolder.empty() ? settings_.programFolder : settings_.installerFolder;
+  if (services_.makeInstallerFolder) {
+    if (const std::string problem = services_.makeInstallerFolder(folder); !problem.empty()) {
+      view.AppendText(Line(Failed(problem)));
+      return;
+    }
+  }
+  const fs::path finalPath = folder / ProgramUpdateFileName(held_.serverDigits, held_.programExtension);
+  // Downloaded under a private name nobody can guess, in a folder only
+  // administrators can write, and renamed only once verified.
   fs::path partial = finalPath;
   partial += "." + RandomHex(8) + std::string(kPartialSuffix);
   std::string error;

@@ -54,6 +54,10 @@ struct UpdateSettings {
   std::vector<minisign::PublicKey> keys;
   // Which addresses may be fetched (the downloaders hold the same policy).
   TransportPolicy transport;
+  // Where the program update is downloaded, verified and started from; empty:
+  // programFolder. A folder only administrators can write, made ready by
+  // UpdateServices::makeInstallerFolder before each download.
+  std::filesystem::path installerFolder;
 };
 
 struct UpdateServices {
@@ -69,6 +73,10 @@ struct UpdateServices {
   // Optional: why a verified installer must still not be started (an
   // Authenticode signature that does not verify), empty when it may.
   std::function<std::string(const std::filesystem::path&)> installerTrustProblem;
+  // Optional: makes settings.installerFolder (or gives it again) the
+  // protection that lets only administrators write in it; empty when it is
+  // ready, otherwise why not (then nothing is downloaded).
+  std::function<std::string(const std::filesystem::path&)> makeInstallerFolder;
 };
 
 inline constexpr std::string_view kIndexFileName = "update.txt";

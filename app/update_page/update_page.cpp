@@ -23,6 +23,7 @@
 #include "update/update_flow.hpp"
 #include "update/update_server.hpp"
 #include "update/win32/background_downloader.hpp"
+#include "update/win32/installer_trust.hpp"
 
 namespace kestro::update_page {
 namespace {
@@ -202,6 +203,7 @@ void Page::Create() {
   settings.localVersion =
       host_.engineVersion.empty() ? std::string(engine::kVersion) : AnsiFrom(host_.engineVersion);
   settings.keys = update::HeldPublisherKeys();
+  settings.installerFolder = host_.programFolder / kInstallerFolderName;
 
   if (host_.connectivityProbe)
     probe_ = std::make_unique<HostProbe>(host_.connectivityProbe);
@@ -218,6 +220,8 @@ void Page::Create() {
                                   LoadedValues(),
                                   [] { return sigdb::LocalToday(); },
                                   host_.databasesReplaced};
+  services.installerTrustProblem = update::win32::AuthenticodeProblem;
+  services.makeInstallerFolder = update::win32::MakeInstallerFolder;
   flow_ = std::make_unique<update::UpdateFlow>(std::move(settings), std::move(services));
 }
 

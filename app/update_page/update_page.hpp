@@ -18,7 +18,7 @@ namespace kestro::update_page {
 struct UpdatePageHost {
   HWND mainWindow;
   std::wstring programTitle;                // message box titles and the "latest version" line
-  std::filesystem::path programFolder;      // the databases and the downloaded installer
+  std::filesystem::path programFolder;      // the databases; the program update goes to its "Updates"
   std::wstring serverBase;                  // empty: UpdateServerAddress(); given: as chosen by an administrator
   std::function<void()> databasesReplaced;  // told after new databases are in place
   std::wstring engineVersion;               // EngineVersion ("4.2"); empty: this build's engine version
@@ -49,6 +49,10 @@ void OpenHelpMenuLink(HWND owner, const std::wstring& title, const std::wstring&
 // "Software\KESTRO" when set (administrators only), else the build's
 // KESTRO_UPDATE_SERVER (https://).
 std::wstring UpdateServerAddress();
+
+// The subfolder of the program folder the program update is downloaded to and
+// started from; only administrators can write in it.
+inline constexpr wchar_t kInstallerFolderName[] = L"Updates";
 
 // Control ids of the page, for tests and the main window.
 inline constexpr int kIdInfo = 4101;       // txtInfo

@@ -572,5 +572,57 @@ TEST_F(Flow, EveryFetchHasItsSizeCap) {
   EXPECT_NE(view.text.find("the download is larger than the 64 MiB allowed"), std::string::npos) << view.text;
 }
 
+TEST_F(Flow, TheProgramUpdateLivesInItsProtectedFolderAndPassesTheSystemsCheck) {
+  const fs::path updates = programFolder / "Updates";
+  std::vector<fs::path> prepared;
+  std::string folderProblem;
+  std::string trustProblem;
+  const auto makeFlow = [&] {
+    UpdateSettings settings = Settings();
+    settings.installerFolder = updates;
+    UpdateServices services{probe, downloader, background, NativeUpdateFiles(), view, values,
+                            [] { return kSameDay; }, {}, [this] { return now; }};
+    services.makeInstallerFolder = [&](const fs::path& folder) {
+      prepared.push_back(folder);
+      if (folderProblem.empty()) fs::create_directories(folder);
+      return folderProblem;
+    };
+    services.installerTrustProblem = [&](const fs::path&) { return trustProblem; };
+    return UpdateFlow(settings, services);
+  };
+
+  // Made ready before the download, which goes there and is started from there.
+  auto flow = makeFlow();
+  flow.Run();
+  EXPECT_EQ(prepared, std::vector<fs::path>{updates});
+  ASSERT_EQ(background.started.size(), 1u);
+  EXPECT_EQ(background.started[0].destination.parent_path(), updates);
+  Deliver(flow, installer, installer.size());
+  EXPECT_EQ(view.opened, std::vector<fs::path>{updates / "UPDATE_43.exe"});
+
+  // A file the system's signature check turns away is not kept or started.
+  view.opened.clear();
+  fs::remove(updates / "UPDATE_43.exe");
+  trustProblem = "its Authenticode signature does not verify (0x80096010)";
+  auto distrusted = makeFlow();
+  distrusted.Run();
+  Deliver(distrusted, installer, installer.size());
+  EXPECT_EQ(view.text, "Error Download ...\r\nits Authenticode signature does not verify (0x80096010)");
+  EXPECT_TRUE(view.opened.empty());
+  EXPECT_TRUE(fs::is_empty(updates));
+
+  // A folder that cannot be protected: nothing is downloaded.
+  trustProblem.clear();
+  folderProblem = "a link or file stands where the folder Updates belongs";
+  const std::size_t starts = background.started.size();
+  auto refused = makeFlow();
+  refused.Run();
+  EXPECT_EQ(background.started.size(), starts);
+  EXPECT_NE(view.text.find("Downloading program update ...  FAILED: a link or file stands where the folder Updates "
+                           "belongs"),
+            std::string::npos)
+      << view.text;
+}
+
 }  // namespace
 }  // namespace kestro::update

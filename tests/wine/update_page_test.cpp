@@ -21,6 +21,7 @@
 #include "tests/update/http_test_server.hpp"
 #include "update/minisign.hpp"
 #include "update/publish.hpp"
+#include "update/win32/installer_trust.hpp"
 
 namespace kestro::update_page {
 namespace {
@@ -300,10 +301,10 @@ TEST_F(UpdatePage, DownloadsANewerProgramWithProgressAndOffersIt) {
       << InfoText();
   EXPECT_EQ(answer.text(), L"Are you sure want to install new update ?");
   EXPECT_TRUE(answer.hadYesNo());
-  EXPECT_EQ(test::ReadFile(programFolder / "UPDATE_43.exe"),
+  EXPECT_EQ(test::ReadFile(programFolder / "Updates" / "UPDATE_43.exe"),
             std::vector<std::uint8_t>(installer.begin(), installer.end()));
-  // Downloaded under a private name, and only the verified file remains.
-  EXPECT_EQ(OtherProgramFiles(), std::vector<std::string>{"UPDATE_43.exe"});
+  // Downloaded under a private name in its own folder, and only the verified file remains.
+  EXPECT_EQ(OtherProgramFiles(), (std::vector<std::string>{"Updates", "Updates/UPDATE_43.exe"}));
   // Progress was shown in bytes, up to the whole file.
   EXPECT_EQ(progressSeen.second, static_cast<LPARAM>(installer.size()));
   EXPECT_GT(progressSeen.first, 0u);
@@ -321,8 +322,42 @@ TEST_F(UpdatePage, AnEmptyProgramFileRaisesTheErrorAndNoOffer) {
   // Nothing more arrives: no question, no file.
   PumpUntil([] { return false; }, std::chrono::milliseconds(500));
   EXPECT_EQ(test::FindOwnDialog(kTitle.c_str()), nullptr);
-  EXPECT_EQ(OtherProgramFiles(), std::vector<std::string>{});
+  EXPECT_EQ(OtherProgramFiles(), std::vector<std::string>{"Updates"});
   Screenshot("update_page_empty_program");
+}
+
+TEST_F(UpdatePage, AnUnsignedIndexChangesNothing) {
+  Publish("MZ setup");
+  fs::remove(site / "files" / "update.txt.minisig");
+  OpenPage(kOldDate);
+  ClickUpdateNow();
+  EXPECT_EQ(InfoText(), L"Check for update\r\n" + kRule +
+                            L"\r\n"
+                            L"the update is not signed by KESTRO\r\n"
+                            L"Update failed, your databases were not changed !\r\n");
+  for (int k = 0; k < 3; ++k)
+    EXPECT_EQ(test::ReadFile(Installed(k)), oldSet[static_cast<std::size_t>(k)]) << k;
+  EXPECT_EQ(OtherProgramFiles(), std::vector<std::string>{});
+  EXPECT_EQ(replacedCalls, 0);
+  // Not one database was asked for.
+  for (const std::string& path : server.Requests()) EXPECT_EQ(path.find(".avn"), std::string::npos) << path;
+}
+
+TEST_F(UpdatePage, AnInstallerNotSignedByThePublisherIsNeitherKeptNorOffered) {
+  Publish("MZ setup");
+  // A signature of the same bytes, by a key this build does not hold.
+  const std::string bytes = "MZ setup";
+  test::WriteFile(site / "files" / "KESTRO-Setup.exe.minisig",
+                  update::minisign::Sign(std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
+                                         update::minisign::GenerateKey(), "file:KESTRO-Setup.exe"));
+  OpenPage(sigdb::LocalToday());
+  ClickUpdateNow();
+  EXPECT_NE(InfoText().find(L"Downloading program update ...  SUCCESS"), std::wstring::npos) << InfoText();
+  ASSERT_TRUE(PumpUntil([&] { return InfoText().starts_with(L"Error Download ..."); })) << InfoText();
+  EXPECT_TRUE(InfoText().starts_with(L"Error Download ...\r\nthe update is not signed by KESTRO (")) << InfoText();
+  PumpUntil([] { return false; }, std::chrono::milliseconds(500));
+  EXPECT_EQ(test::FindOwnDialog(kTitle.c_str()), nullptr);
+  EXPECT_EQ(OtherProgramFiles(), std::vector<std::string>{"Updates"});
 }
 
 TEST_F(UpdatePage, WithoutValuesFromTheHostThePageReadsTheInstalledHeader) {
@@ -367,6 +402,41 @@ TEST(WebLink, UpdateServerAddressComesFromTheMachineWideSettingOnly) {
   EXPECT_EQ(UpdateServerAddress(), mine);
   RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, L"Software\\KESTRO", L"UpdateServer");
   EXPECT_EQ(UpdateServerAddress(), builtIn);
+}
+
+// The program update's own checks with the system: its folder, and WinVerifyTrust
+// for a file that carries an Authenticode signature.
+TEST(ProgramUpdateTrust, TheFolderIsMadeForAdministratorsOnly) {
+  // Wine keeps no descriptor on files: the one handed to the creating call is what is checked.
+  EXPECT_STREQ(update::win32::InstallerFolderSddl(), L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)");
+  test::TempDir dir;
+  const fs::path folder = dir / "Updates";
+  EXPECT_EQ(update::win32::MakeInstallerFolder(folder), "");
+  EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_EQ(update::win32::MakeInstallerFolder(folder), "");  // again: made safe again, not refused
+  test::WriteFile(dir / "Planted", "x");
+  EXPECT_EQ(update::win32::MakeInstallerFolder(dir / "Planted"), "a link or file stands where the folder Planted belongs");
+  EXPECT_NE(update::win32::MakeInstallerFolder(dir / "missing" / "Updates"), "");
+}
+
+TEST(ProgramUpdateTrust, AnAuthenticodeSignatureMustVerify) {
+  wchar_t self[MAX_PATH] = {};
+  const fs::path folder = fs::path(std::wstring(self, GetModuleFileNameW(nullptr, self, MAX_PATH))).parent_path();
+  const fs::path unsignedFile = folder / "kestro_systools_signee.exe";
+  const fs::path signedFile = folder / "kestro_systools_signee_signed.exe";
+  if (!fs::exists(signedFile)) GTEST_SKIP() << "no signed test program (osslsigncode or openssl missing)";
+  // No signature: the publisher's signature alone decides.
+  EXPECT_EQ(update::win32::AuthenticodeProblem(unsignedFile), "");
+  EXPECT_EQ(update::win32::AuthenticodeProblem(folder / "missing.exe"), "");
+  // A sound signature (Wine accepts a self-signed one).
+  EXPECT_EQ(update::win32::AuthenticodeProblem(signedFile), "");
+  // The same file with one byte of its code changed after signing.
+  test::TempDir dir;
+  auto bytes = test::ReadFile(signedFile);
+  ASSERT_GT(bytes.size(), 0x500u);
+  bytes[0x480] ^= 0x5A;
+  test::WriteFile(dir / "tampered.exe", bytes);
+  EXPECT_TRUE(update::win32::AuthenticodeProblem(dir / "tampered.exe").starts_with("its Authenticode signature does not verify"));
 }
 
 }  // namespace

@@ -85,8 +85,9 @@ struct AppContext {
   bool CleanAll = false;
   bool OptionOn(Option option) const { return OptionStates[static_cast<std::size_t>(option)]; }
 
-  // Base address of the update server ("http://host[:port]/path/"): build
-  // configuration, overridden by the REG_SZ "UpdateServer" under Software\KESTRO.
+  // Base address of the update server ("https://host[:port]/path/") when the
+  // program is told one; empty: the update page takes the build's address or
+  // the REG_SZ "UpdateServer" under HKLM Software\KESTRO.
   std::wstring UpdateServer;
 
   // Windows of the program (null until created).

@@ -43,6 +43,8 @@ def to_roff(lines):
             out.append(roff_text(line))
         elif not line.strip():
             out.append(".PP")
+        elif line.startswith("#### "):
+            out.append(".SS " + roff_text(line[5:]))
         elif line.startswith("- "):
             out.append(".IP \\(bu 2")
             out.append(roff_text(line[2:]))

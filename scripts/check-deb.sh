@@ -29,6 +29,8 @@ for path in /usr/bin/kestro-scan /usr/bin/kestro-sigtool /usr/bin/kestro-quarant
 done
 depends=$(dpkg-deb -f "$deb" Depends)
 check "depends on libarchive ($depends)" grep -q 'libarchive' <<<"$depends"
+check "depends on libsodium (update signatures) ($depends)" grep -q 'libsodium' <<<"$depends"
+check "depends on libcurl (downloads) ($depends)" grep -q 'libcurl' <<<"$depends"
 check "depends on libc" grep -q 'libc6' <<<"$depends"
 
 lintian --no-tag-display-limit "$deb" > "$work/lintian" 2>&1

@@ -14,6 +14,8 @@ packages=(
   wine64 wine xvfb xauth imagemagick
   libarchive-dev
   libcurl4-openssl-dev
+  libsodium-dev minisign
+  autoconf automake libtool
   clang libclang-rt-14-dev
   gzip
   python3

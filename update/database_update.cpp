@@ -1,6 +1,7 @@
 #include "update/database_update.hpp"
 
 #include "sigdb/database_loader.hpp"
+#include "update/update_texts.hpp"
 
 namespace kestro::update {
 namespace {
@@ -38,8 +39,26 @@ DatabaseCheck FetchOne(const DatabaseUpdateRequest& request, DatabaseKind kind, 
     refused.reason = "the old temporary file " + staged.filename().string() + " cannot be removed";
     return refused;
   }
+  if (source.digest.state == FileDigest::State::Absent) {
+    refused.reason = "the update index gives no SHA-256 digest for it";
+    return refused;
+  }
+  // The signature first: it is small, and nothing is fetched for a file that
+  // cannot be vouched for.
+  const fs::path stagedSignature = StagedSignaturePath(request.folder, kind);
+  files.Remove(stagedSignature);
+  const DownloadResult signatureDownload =
+      downloader.Fetch(source.url + std::string(minisign::kSignatureSuffix), stagedSignature,
+                       minisign::kMaxSignatureFileBytes, {});
+  const auto signature =
+      signatureDownload.ok ? files.ReadAll(stagedSignature, minisign::kMaxSignatureFileBytes) : std::nullopt;
+  files.Remove(stagedSignature);
+  if (!signature) {
+    refused.reason = std::string(kNotSignedByKestro) + " (its signature could not be downloaded)";
+    return refused;
+  }
   const DownloadResult download = downloader.Fetch(
-      source.url, staged,
+      source.url, staged, static_cast<std::uint64_t>(sigdb::kMaxDatabaseBytes),
       [&](std::uint64_t received, std::uint64_t total) { observer.DownloadProgress(kind, received, total); });
   if (!download.ok) {
     refused.reason = download.error.empty() ? "the download failed" : download.error;
@@ -55,7 +74,15 @@ DatabaseCheck FetchOne(const DatabaseUpdateRequest& request, DatabaseKind kind, 
     refused.reason = "the downloaded file cannot be read";
     return refused;
   }
-  return VerifyDatabase(*bytes, kind, source.digest);
+  DatabaseCheck check = VerifyDatabase(*bytes, kind, source.digest);
+  if (!check.ok) return check;
+  const std::string_view signatureText(reinterpret_cast<const char*>(signature->data()), signature->size());
+  const minisign::Verification verified = minisign::Verify(*bytes, signatureText, request.keys);
+  if (verified.verdict != minisign::Verdict::Valid) {
+    refused.reason = std::string(kNotSignedByKestro) + " (" + minisign::VerdictText(verified.verdict) + ")";
+    return refused;
+  }
+  return check;
 }
 
 bool StagedEqualCurrent(const fs::path& folder, UpdateFiles& files) {
@@ -83,6 +110,10 @@ std::array<DatabaseSource, kDatabaseCount> DatabaseSources(const UpdateIndex& in
 
 fs::path StagedDatabasePath(const fs::path& folder, DatabaseKind kind) {
   return folder / (FileName(kind) + ".new");
+}
+
+fs::path StagedSignaturePath(const fs::path& folder, DatabaseKind kind) {
+  return folder / (FileName(kind) + ".new" + std::string(minisign::kSignatureSuffix));
 }
 
 fs::path KeptDatabasePath(const fs::path& folder, DatabaseKind kind) {

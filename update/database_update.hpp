@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "sigdb/database_format.hpp"
+#include "update/minisign.hpp"
 #include "update/database_verify.hpp"
 #include "update/download.hpp"
 #include "update/update_files.hpp"
@@ -34,6 +36,7 @@ std::array<DatabaseSource, kDatabaseCount> DatabaseSources(const UpdateIndex& in
 // The temporary names beside a database: the download, and the copy of the
 // file in use kept while the three are replaced.
 std::filesystem::path StagedDatabasePath(const std::filesystem::path& folder, sigdb::DatabaseKind kind);
+std::filesystem::path StagedSignaturePath(const std::filesystem::path& folder, sigdb::DatabaseKind kind);
 std::filesystem::path KeptDatabasePath(const std::filesystem::path& folder, sigdb::DatabaseKind kind);
 
 // What the caller shows while the databases are fetched.
@@ -63,11 +66,15 @@ struct DatabaseUpdateRequest {
   std::filesystem::path folder;  // where DB_0x.avn, DB_1x.avn, DB_2x.avn live
   std::array<DatabaseSource, kDatabaseCount> sources;
   bool keepWhenIdentical = false;  // answer Unchanged instead of replacing equal files
+  // The publisher keys each database's own signature (its address + ".minisig")
+  // must verify with; with none, nothing is accepted.
+  std::vector<minisign::PublicKey> keys;
   // The reason given for a database without an address.
   std::string noAddressReason = "the update index gives no address for it";
 };
 
-// Fetches and verifies the three databases in order, stopping at the first that
+// Fetches and verifies the three databases in order (each must match its digest
+// in the signed index, verify with its own signature and load whole), stopping at the first that
 // fails, then replaces the three. Temporary files never outlive the call.
 DatabaseUpdateOutcome UpdateDatabases(const DatabaseUpdateRequest& request, UrlDownloader& downloader,
                                       UpdateFiles& files, DatabaseUpdateObserver& observer);

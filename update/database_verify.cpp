@@ -26,7 +26,14 @@ DatabaseCheck VerifyDatabase(std::span<const std::uint8_t> bytes, sigdb::Databas
   if (digest.state == FileDigest::State::Given && Sha256Of(bytes) != digest.value) {
     return Refused(DigestMismatchReason());
   }
-  if (bytes.empty()) return Refused("the file is empty");
+  // A database without records is what the builder writes from an empty
+  // source, and the loader takes it; DB_0x.avn alone needs its header.
+  if (bytes.empty()) {
+    if (kind == sigdb::DatabaseKind::FileChecksum) return Refused("the file is empty (it has no header)");
+    DatabaseCheck check;
+    check.ok = true;
+    return check;
+  }
   if (bytes.size() > static_cast<std::size_t>(sigdb::kMaxDatabaseBytes))
     return Refused("the file is too large for a database");
 

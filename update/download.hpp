@@ -22,10 +22,11 @@ class UrlDownloader {
   virtual ~UrlDownloader() = default;
   // Fetches `url` into `destination` (created or replaced), bypassing any cache,
   // and waits until it is done. A transfer that ends before the length the
-  // server announced is a failure. What a failed fetch leaves behind is removed
-  // by the caller.
+  // server announced is a failure, and so is one that announces or brings more
+  // than `maxBytes` (it is stopped as soon as that shows). What a failed fetch
+  // leaves behind is removed by the caller.
   virtual DownloadResult Fetch(const std::string& url, const std::filesystem::path& destination,
-                               const DownloadProgress& progress) = 0;
+                               std::uint64_t maxBytes, const DownloadProgress& progress) = 0;
 };
 
 // Starts fetches that go on after the call returns; their progress, error and
@@ -33,10 +34,10 @@ class UrlDownloader {
 class BackgroundDownloader {
  public:
   virtual ~BackgroundDownloader() = default;
-  // Starts fetching `url` into `destination`; false (and `error` set) when the
-  // download could not be started.
+  // Starts fetching `url` into `destination`, at most `maxBytes`; false (and
+  // `error` set) when the download could not be started.
   virtual bool BeginDownload(const std::string& url, const std::filesystem::path& destination,
-                             std::string& error) = 0;
+                             std::uint64_t maxBytes, std::string& error) = 0;
 };
 
 class ConnectivityProbe {

@@ -45,6 +45,17 @@ bool WriteFileWhole(const fs::path& path, std::string_view bytes) {
 
 std::string PathText(const fs::path& path) { return io::PathUtf8(path); }
 
+std::span<const std::uint8_t> BytesOf(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+bool IsExeName(const std::string& name) {
+  if (name.size() < 4) return false;
+  std::string tail = name.substr(name.size() - 4);
+  for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return tail == ".exe";
+}
+
 }  // namespace
 
 std::string WithCrLf(std::string_view text) {
@@ -62,6 +73,15 @@ std::string WithCrLf(std::string_view text) {
     }
   }
   return out;
+}
+
+std::uint64_t PreviousSerial(const fs::path& outFolder) {
+  const auto text = ReadText(outFolder / "files" / (std::string(kIndexFileName) + std::string(minisign::kSignatureSuffix)));
+  if (!text) return 0;
+  const auto signature = minisign::ParseSignature(*text);
+  if (!signature) return 0;
+  const auto stamp = ParseStamp(signature->trustedComment);
+  return stamp ? stamp->serial : 0;
 }
 
 PublishOutcome PublishUpdate(const PublishRequest& request) {
@@ -102,6 +122,10 @@ PublishOutcome PublishUpdate(const PublishRequest& request) {
   }
 
   std::optional<std::string> program;
+  if (request.programFile && !IsExeName(PathText(request.programFile->filename()))) {
+    outcome.error = "the program file must be a .exe (the updater starts nothing else)";
+    return outcome;
+  }
   if (request.programFile) {
     program = ReadText(*request.programFile);
     if (!program || program->empty()) {
@@ -135,12 +159,19 @@ PublishOutcome PublishUpdate(const PublishRequest& request) {
   IndexContent index;
   index.version = request.version;
   index.programUrl = programUrl;
-  const auto write = [&](const std::string& name, std::string_view bytes) {
-    if (!WriteFileWhole(files / name, bytes)) {
+  const std::uint64_t serial = PreviousSerial(request.outFolder) + 1;
+  // Each file, then its signature; the stamp names the file and the serial
+  // (the index's also its expiry).
+  const auto write = [&](const std::string& name, std::string_view bytes, bool expires = false) {
+    PublicationStamp stamp{request.now, name, serial, std::nullopt};
+    if (expires) stamp.expires = request.now + request.validSeconds;
+    const std::string signature = minisign::Sign(BytesOf(bytes), request.key, FormatStamp(stamp));
+    const std::string signatureName = name + std::string(minisign::kSignatureSuffix);
+    if (!WriteFileWhole(files / name, bytes) || !WriteFileWhole(files / signatureName, signature)) {
       outcome.error = "cannot write " + PathText(files / name);
       return false;
     }
-    outcome.lines.push_back("wrote " + PathText(files / name));
+    outcome.lines.push_back("wrote " + PathText(files / name) + " and " + signatureName);
     return true;
   };
   for (std::size_t k = 0; k < databases.size(); ++k) {
@@ -155,7 +186,9 @@ PublishOutcome PublishUpdate(const PublishRequest& request) {
   }
   if (!write(std::string(kChangeLogFileName), changeLog)) return outcome;
   // The index last: a server never names files that are not there yet.
-  if (!write(std::string(kIndexFileName), WriteUpdateIndex(index))) return outcome;
+  if (!write(std::string(kIndexFileName), WriteUpdateIndex(index), true)) return outcome;
+  outcome.lines.push_back("publication serial " + std::to_string(serial) + ", signed by key " +
+                          minisign::KeyIdText(request.key.id()));
   return outcome;
 }
 

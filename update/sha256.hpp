@@ -1,11 +1,12 @@
 #pragma once
-// SHA-256 (FIPS 180-4): the digest the update index may carry for each file it
+// SHA-256, from libsodium: the digest the update index carries for each file it
 // names, so a download can be checked for being exactly the published file.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,19 +19,17 @@ using Sha256Digest = std::array<std::uint8_t, 32>;
 class Sha256 {
  public:
   Sha256();
+  ~Sha256();
+  Sha256(const Sha256&) = delete;
+  Sha256& operator=(const Sha256&) = delete;
   void Add(std::span<const std::uint8_t> bytes);
   void Add(std::string_view bytes);
   // The digest of everything added; the object starts over afterwards.
   Sha256Digest Finish();
 
  private:
-  void Compress(const std::uint8_t* block);
-  void Reset();
-
-  std::array<std::uint32_t, 8> state_{};
-  std::array<std::uint8_t, 64> pending_{};
-  std::size_t pendingCount_ = 0;
-  std::uint64_t totalBytes_ = 0;
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 Sha256Digest Sha256Of(std::span<const std::uint8_t> bytes);

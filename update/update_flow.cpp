@@ -1,8 +1,11 @@
 #include "update/update_flow.hpp"
 
+#include <chrono>
 #include <stdexcept>
 
 #include "update/database_update.hpp"
+#include "update/serial_state.hpp"
+#include "update/sodium_init.hpp"
 #include "update/update_texts.hpp"
 #include "update/version_compare.hpp"
 
@@ -37,19 +40,25 @@ class DatabaseLines final : public DatabaseUpdateObserver {
   void DownloadProgress(sigdb::DatabaseKind, std::uint64_t received, std::uint64_t total) override {
     if (total != 0) view_.ShowProgress(received, total);
   }
-  void DownloadChecked(sigdb::DatabaseKind, const DatabaseCheck& check, const FileDigest& digest) override {
+  void DownloadChecked(sigdb::DatabaseKind, const DatabaseCheck& check, const FileDigest&) override {
     view_.ResetProgress();
     if (!check.ok) {
       view_.AppendText(Line(Failed(check.reason)));
       return;
     }
     view_.AppendText(Line(kSuccess));
-    if (digest.state == FileDigest::State::Absent) view_.AppendText(Line(kNoDatabaseDigest));
   }
 
  private:
   UpdateView& view_;
 };
+
+bool IsExeExtension(std::string_view extension) {
+  if (extension.size() != 4) return false;
+  std::string lower(extension);
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return lower == ".exe";
+}
 
 bool AllowedInFileName(char c) {
   const auto code = static_cast<unsigned char>(c);
@@ -102,17 +111,35 @@ void UpdateFlow::Check() {
   UpdateView& view = services_.view;
   UpdateFiles& files = services_.files;
   view.SetText(Line(kCheckForUpdate) + Line(kRule));
+  refusal_ = IndexVerdict::Accepted;
+  if (settings_.keys.empty()) {
+    refusal_ = IndexVerdict::NoKey;
+    view.AppendText(Line(RefusalMessage(refusal_)));
+    state_ = State::Refused;
+    return;
+  }
+
+  // Only an https:// server, or an http:// one an administrator chose.
+  if (const std::string problem = AddressProblem(IndexUrl(), settings_.transport); !problem.empty()) {
+    view.AppendText(Line(problem));
+    view.AppendText(Line(kDatabasesNotChanged));
+    state_ = State::Refused;
+    return;
+  }
 
   // A stale index from an earlier check must not be read as this one.
   const fs::path indexPath = settings_.appDataFolder / kIndexTempName;
   files.Remove(indexPath);
-  const DownloadResult fetched = services_.downloader.Fetch(IndexUrl(), indexPath, {});
+  const DownloadResult fetched = services_.downloader.Fetch(IndexUrl(), indexPath, kMaxIndexBytes, {});
   bool indexRead = false;
   std::string indexError;
   if (!fetched.ok) {
     indexError = fetched.error.empty() ? "the update index could not be downloaded" : fetched.error;
   } else if (const auto bytes = files.ReadAll(indexPath, kMaxIndexBytes)) {
-    ReadUpdateIndex(TextOf(*bytes), held_);
+    if (!AcceptIndex(*bytes, IndexUrl())) {
+      files.Remove(indexPath);
+      return;
+    }
     indexRead = true;
   } else {
     indexError = "the update index cannot be read";
@@ -126,12 +153,47 @@ void UpdateFlow::Check() {
   CheckTheProgram(indexRead, indexError);
 }
 
+std::int64_t UpdateFlow::Now() const {
+  if (services_.now) return services_.now();
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+bool UpdateFlow::AcceptIndex(const std::vector<std::uint8_t>& index, const std::string& indexUrl) {
+  UpdateFiles& files = services_.files;
+  const fs::path signaturePath = settings_.appDataFolder / kIndexSignatureTempName;
+  files.Remove(signaturePath);
+  std::string signature;
+  if (services_.downloader
+          .Fetch(indexUrl + std::string(minisign::kSignatureSuffix), signaturePath, minisign::kMaxSignatureFileBytes,
+                 {})
+          .ok) {
+    if (const auto bytes = files.ReadAll(signaturePath, minisign::kMaxSignatureFileBytes)) signature = TextOf(*bytes);
+  }
+  files.Remove(signaturePath);
+  const IndexCheck check = CheckSignedIndex(index, signature, settings_.keys,
+                                            ReadHighestSerial(files, settings_.programFolder), Now());
+  if (check.verdict != IndexVerdict::Accepted) {
+    refusal_ = check.verdict;
+    services_.view.AppendText(Line(RefusalMessage(check.verdict)));
+    services_.view.AppendText(Line(kDatabasesNotChanged));
+    state_ = State::Refused;
+    return false;
+  }
+  // The highest serial seen rises; an older publication is refused from now on.
+  RecordSerial(files, settings_.programFolder, check.stamp.serial);
+  held_ = UpdateIndex{};
+  ReadUpdateIndex(TextOf(index), held_);
+  return true;
+}
+
 void UpdateFlow::UpdateTheDatabases(bool indexRead, const std::string& indexError) {
   UpdateView& view = services_.view;
   view.AppendText(Line(kUpdateFound));
   DatabaseUpdateRequest request;
   request.folder = settings_.programFolder;
   request.sources = DatabaseSources(held_, IndexUrl());
+  request.keys = settings_.keys;
   // Addresses of an earlier check in this run are still used; without any, the
   // reason is the index that could not be fetched.
   if (!indexRead) request.noAddressReason = indexError;
@@ -189,31 +251,56 @@ void UpdateFlow::StartProgramDownload() {
     view.AppendText(Line(Failed("the update index gives no address for it")));
     return;
   }
+  if (!IsExeExtension(held_.programExtension)) {
+    view.AppendText(Line(Failed("the program update is not a .exe file")));
+    return;
+  }
   const FileDigest digest = held_.digests[kDigestProgram];
-  if (digest.state == FileDigest::State::Malformed) {
-    view.AppendText(Line(Failed(MalformedDigestReason())));
+  if (digest.state != FileDigest::State::Given) {
+    view.AppendText(Line(Failed(digest.state == FileDigest::State::Malformed
+                                    ? MalformedDigestReason()
+                                    : std::string("the update index gives no SHA-256 digest for it"))));
     return;
   }
-  const fs::path finalPath =
-      settings_.programFolder / ProgramUpdateFileName(held_.serverDigits, held_.programExtension);
+  const std::string url = ResolveUrl(IndexUrl(), held_.programUrl);
+  // Its signature now, so that the finished download can be checked at once.
+  const fs::path signaturePath = settings_.appDataFolder / kIndexSignatureTempName;
+  services_.files.Remove(signaturePath);
+  std::string signature;
+  if (services_.downloader
+          .Fetch(url + std::string(minisign::kSignatureSuffix), signaturePath, minisign::kMaxSignatureFileBytes, {})
+          .ok) {
+    if (const auto bytes = services_.files.ReadAll(signaturePath, minisign::kMaxSignatureFileBytes))
+      signature = TextOf(*bytes);
+  }
+  services_.files.Remove(signaturePath);
+  if (!minisign::ParseSignature(signature)) {
+    view.AppendText(Line(Failed(std::string(kNotSignedByKestro) + " (its signature could not be downloaded)")));
+    return;
+  }
+  const fs::path folder = settings_.installerFolder.empty() ? settings_.programFolder : settings_.installerFolder;
+  if (services_.makeInstallerFolder) {
+    if (const std::string problem = services_.makeInstallerFolder(folder); !problem.empty()) {
+      view.AppendText(Line(Failed(problem)));
+      return;
+    }
+  }
+  const fs::path finalPath = folder / ProgramUpdateFileName(held_.serverDigits, held_.programExtension);
+  // Downloaded under a private name nobody can guess, in a folder only
+  // administrators can write, and renamed only once verified.
   fs::path partial = finalPath;
-  partial += std::string(kPartialSuffix);
-  if (!services_.files.Remove(partial)) {
-    view.AppendText(
-        Line(Failed("the old temporary file " + partial.filename().string() + " cannot be removed")));
-    return;
-  }
+  partial += "." + RandomHex(8) + std::string(kPartialSuffix);
   std::string error;
-  if (!services_.background.BeginDownload(ResolveUrl(IndexUrl(), held_.programUrl), partial, error)) {
+  if (!services_.background.BeginDownload(url, partial, kMaxProgramBytes, error)) {
     view.AppendText(Line(Failed(error.empty() ? "the download could not be started" : error)));
     return;
   }
   programDownload_ = ProgramDownload::Running;
   programDigest_ = digest;
+  programSignature_ = signature;
   programFile_ = finalPath;
   programPartial_ = partial;
   view.AppendText(Line(kSuccess));
-  if (digest.state == FileDigest::State::Absent) view.AppendText(Line(kNoProgramDigest));
 }
 
 void UpdateFlow::ShowChangeLog() {
@@ -221,7 +308,7 @@ void UpdateFlow::ShowChangeLog() {
   const fs::path logPath = settings_.appDataFolder / kChangeLogTempName;
   files.Remove(logPath);
   services_.downloader.Fetch(ServerFolderAddress(settings_.serverBase) + std::string(kChangeLogFileName),
-                             logPath, {});
+                             logPath, kMaxChangeLogBytes, {});
   const auto bytes = files.ReadAll(logPath, kMaxChangeLogBytes);
   if (!bytes) throw ServerFailure("the change log cannot be read");
   services_.view.AppendText(kRule + TextOf(*bytes) + kRule + std::string(kLineEnd));
@@ -258,10 +345,20 @@ void UpdateFlow::OnDownloadComplete(std::uint64_t total, const fs::path& destina
     return FailProgramDownload("the download is incomplete (" + std::to_string(*size) + " of " +
                                std::to_string(total) + " bytes)");
   }
-  if (programDigest_.state == FileDigest::State::Given) {
-    const auto digest = Sha256OfFile(programPartial_);
-    if (!digest) return FailProgramDownload("the downloaded file cannot be read");
-    if (*digest != programDigest_.value) return FailProgramDownload(DigestMismatchReason());
+  if (*size > kMaxProgramBytes) return FailProgramDownload(OversizeReason(kMaxProgramBytes));
+  const auto digest = Sha256OfFile(programPartial_);
+  if (!digest) return FailProgramDownload("the downloaded file cannot be read");
+  if (programDigest_.state != FileDigest::State::Given || *digest != programDigest_.value)
+    return FailProgramDownload(DigestMismatchReason());
+  const minisign::Verification verified =
+      minisign::VerifyFile(programPartial_, programSignature_, settings_.keys, kMaxProgramBytes);
+  if (verified.verdict != minisign::Verdict::Valid) {
+    return FailProgramDownload(std::string(kNotSignedByKestro) + " (" + minisign::VerdictText(verified.verdict) +
+                               ")");
+  }
+  if (services_.installerTrustProblem) {
+    if (const std::string problem = services_.installerTrustProblem(programPartial_); !problem.empty())
+      return FailProgramDownload(problem);
   }
   if (!files.Replace(programPartial_, programFile_)) {
     return FailProgramDownload("the file could not be saved as " + programFile_.filename().string());

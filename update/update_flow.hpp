@@ -13,10 +13,14 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "sigdb/database_date.hpp"
 #include "sigdb/database_values.hpp"
 #include "update/download.hpp"
+#include "update/minisign.hpp"
+#include "update/signed_index.hpp"
+#include "update/transport_policy.hpp"
 #include "update/update_files.hpp"
 #include "update/update_index.hpp"
 
@@ -36,7 +40,7 @@ class UpdateView {
   virtual void ShowError(const std::string& text) = 0;
   // A Yes/No question with the information icon, titled with the program name.
   virtual bool AskYesNo(const std::string& text) = 0;
-  // Opens a file with the shell's "open" verb.
+  // Starts the verified program update, elevated (the shell's "runas" verb on Windows).
   virtual void OpenFile(const std::filesystem::path& path) = 0;
 };
 
@@ -46,6 +50,14 @@ struct UpdateSettings {
   std::filesystem::path appDataFolder;  // KESTRO.tmp and Log.tmp
   std::string programName;              // ProgramTitle
   std::string localVersion;             // EngineVersion, "4.2"
+  // The publisher keys every signature must verify with (HeldPublisherKeys()).
+  std::vector<minisign::PublicKey> keys;
+  // Which addresses may be fetched (the downloaders hold the same policy).
+  TransportPolicy transport;
+  // Where the program update is downloaded, verified and started from; empty:
+  // programFolder. A folder only administrators can write, made ready by
+  // UpdateServices::makeInstallerFolder before each download.
+  std::filesystem::path installerFolder;
 };
 
 struct UpdateServices {
@@ -57,6 +69,14 @@ struct UpdateServices {
   const sigdb::DatabaseValues& databaseValues;  // of the databases loaded at start
   std::function<sigdb::Date()> today;
   std::function<void()> databasesReplaced;  // optional: told after new databases are in place
+  std::function<std::int64_t()> now;        // optional: seconds since 1970 (UTC); the system clock
+  // Optional: why a verified installer must still not be started (an
+  // Authenticode signature that does not verify), empty when it may.
+  std::function<std::string(const std::filesystem::path&)> installerTrustProblem;
+  // Optional: makes settings.installerFolder (or gives it again) the
+  // protection that lets only administrators write in it; empty when it is
+  // ready, otherwise why not (then nothing is downloaded).
+  std::function<std::string(const std::filesystem::path&)> makeInstallerFolder;
 };
 
 inline constexpr std::string_view kIndexFileName = "update.txt";
@@ -65,6 +85,7 @@ inline constexpr std::string_view kIndexTempName = "KESTRO.tmp";
 inline constexpr std::string_view kChangeLogTempName = "Log.tmp";
 inline constexpr std::string_view kPartialSuffix = ".part";
 inline constexpr std::size_t kMaxChangeLogBytes = 1024 * 1024;
+inline constexpr std::string_view kIndexSignatureTempName = "KESTRO.sig";
 
 // "UPDATE_" + digits + extension, with every character a file name cannot hold
 // made "_" (the extension comes from the server and may hold "/" or ":").
@@ -83,6 +104,7 @@ class UpdateFlow {
     UpToDate,            // no newer program (or the version could not be checked)
     ProgramUpdateFound,  // a newer program: its download was started (or failed to start)
     ServerError,         // a run-time failure: "Server error !"
+    Refused,             // the index is not signed, older than installed, or expired
   };
   enum class ProgramDownload { None, Running, Failed, Completed };
 
@@ -101,6 +123,7 @@ class UpdateFlow {
   State state() const { return state_; }
   ProgramDownload programDownload() const { return programDownload_; }
   const UpdateIndex& held() const { return held_; }
+  IndexVerdict refusal() const { return refusal_; }
   // The installer's final path, and the temporary name it is downloaded to.
   const std::filesystem::path& programFile() const { return programFile_; }
   const std::filesystem::path& programPartialFile() const { return programPartial_; }
@@ -113,13 +136,17 @@ class UpdateFlow {
   void StartProgramDownload();
   void ShowChangeLog();
   void FailProgramDownload(const std::string& reason);
+  bool AcceptIndex(const std::vector<std::uint8_t>& index, const std::string& indexUrl);
+  std::int64_t Now() const;
 
   UpdateSettings settings_;
   UpdateServices services_;
   UpdateIndex held_;
   State state_ = State::Idle;
   ProgramDownload programDownload_ = ProgramDownload::None;
+  IndexVerdict refusal_ = IndexVerdict::Accepted;
   FileDigest programDigest_;
+  std::string programSignature_;
   std::filesystem::path programFile_;
   std::filesystem::path programPartial_;
 };

@@ -12,14 +12,14 @@ std::string DefaultUpdateServer() {
   return KESTRO_UPDATE_SERVER;
 }
 
-std::string ConfiguredUpdateServer(platform::RegistryAccess& registry) {
+UpdateServerChoice ConfiguredUpdateServer(platform::RegistryAccess& registry) {
   std::string text;
-  if (registry.ReadText(platform::RegistryRoot::CurrentUser, kSettingsKeyPath, kUpdateServerValue, text) ==
+  if (registry.ReadText(platform::RegistryRoot::LocalMachine, kSettingsKeyPath, kUpdateServerValue, text) ==
           platform::kRegOk &&
       !text.empty()) {
-    return text;
+    return {text, true};
   }
-  return DefaultUpdateServer();
+  return {DefaultUpdateServer(), false};
 }
 
 }  // namespace kestro::update

@@ -12,11 +12,18 @@ namespace kestro::update {
 inline constexpr const char* kSettingsKeyPath = "Software\\KESTRO";
 inline constexpr const char* kUpdateServerValue = "UpdateServer";
 
-// The address this build was configured with (CMake cache value KESTRO_UPDATE_SERVER).
+// The address this build was configured with (CMake cache value
+// KESTRO_UPDATE_SERVER, always https://).
 std::string DefaultUpdateServer();
 
-// The REG_SZ "UpdateServer" under HKEY_CURRENT_USER "Software\KESTRO" when it
-// holds a text, else DefaultUpdateServer(). UTF-8.
-std::string ConfiguredUpdateServer(platform::RegistryAccess& registry);
+struct UpdateServerChoice {
+  std::string address;                 // UTF-8
+  bool chosenByAdministrator = false;  // from the machine-wide setting, not the build
+};
+
+// The REG_SZ "UpdateServer" under HKEY_LOCAL_MACHINE "Software\KESTRO" when it
+// holds a text (only administrators can set it), else DefaultUpdateServer().
+// The user's own key is not read: any program of the user could write there.
+UpdateServerChoice ConfiguredUpdateServer(platform::RegistryAccess& registry);
 
 }  // namespace kestro::update

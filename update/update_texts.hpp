@@ -41,10 +41,18 @@ inline std::string Failed(std::string_view reason) {
 
 inline constexpr std::string_view kDatabasesNotChanged = "Update failed, your databases were not changed !";
 inline constexpr std::string_view kReplacingDatabases = "Replacing the databases ... ";
-inline constexpr std::string_view kNoDatabaseDigest =
-    "(the update index gives no SHA-256 digest for it: checked by loading only)";
-inline constexpr std::string_view kNoProgramDigest =
-    "(the update index gives no SHA-256 digest for it: checked for completeness only)";
 inline constexpr std::string_view kVersionNotChecked = "Could not check for a newer program version: ";
+
+}  // namespace kestro::update
+
+namespace kestro::update {
+
+// Refusals of a publication.
+inline constexpr std::string_view kNotSignedByKestro = "the update is not signed by KESTRO";
+inline constexpr std::string_view kUpdateIsOlder = "the update is older than the one installed";
+inline constexpr std::string_view kUpdateExpired = "the update has expired: the server may be blocked or out of date";
+inline constexpr std::string_view kNoPublisherKey = "this build holds no publisher key: it cannot update";
+// The name the index's signature names in its trusted comment.
+inline constexpr std::string_view kIndexSignedName = "update.txt";
 
 }  // namespace kestro::update

@@ -18,10 +18,12 @@
 #include "sigdb/database_date.hpp"
 #include "sigdb/database_loader.hpp"
 #include "update/native_downloader.hpp"
+#include "update/publisher_keys.hpp"
 #include "update/update_files.hpp"
 #include "update/update_flow.hpp"
 #include "update/update_server.hpp"
 #include "update/win32/background_downloader.hpp"
+#include "update/win32/installer_trust.hpp"
 
 namespace kestro::update_page {
 namespace {
@@ -188,21 +190,27 @@ void Page::Create() {
   controls_.progress = MakeControl(PROGRESS_CLASSW, L"", PBS_SMOOTH, 0, kIdProgress, textFont_);
   updateNow_ = MakeControl(L"BUTTON", L"&Update Now", BS_PUSHBUTTON | WS_TABSTOP, 0, kIdUpdateNow, textFont_);
 
-  const std::wstring server = host_.serverBase.empty() ? UpdateServerAddress() : host_.serverBase;
+  // An address the host gives (tests, an embedding program) counts as chosen
+  // deliberately, as the machine-wide setting does; the build's own is https://.
+  update::UpdateServerChoice server{NarrowFrom(host_.serverBase, CP_UTF8), true};
+  if (host_.serverBase.empty()) server = update::ConfiguredUpdateServer(platform::NativeRegistry());
   update::UpdateSettings settings;
-  settings.serverBase = NarrowFrom(server, CP_UTF8);
+  settings.serverBase = server.address;
+  settings.transport = update::PolicyForServer(server.address, server.chosenByAdministrator);
   settings.programFolder = host_.programFolder;
   settings.appDataFolder = host_.appDataFolder.empty() ? ApplicationDataFolder() : host_.appDataFolder;
   settings.programName = AnsiFrom(host_.programTitle);
   settings.localVersion =
       host_.engineVersion.empty() ? std::string(engine::kVersion) : AnsiFrom(host_.engineVersion);
+  settings.keys = update::HeldPublisherKeys();
+  settings.installerFolder = host_.programFolder / kInstallerFolderName;
 
   if (host_.connectivityProbe)
     probe_ = std::make_unique<HostProbe>(host_.connectivityProbe);
   else
     probe_ = std::make_unique<InetProbe>(host_.programFolder);
-  downloader_ = update::MakeNativeDownloader();
-  background_ = std::make_unique<update::win32::WindowDownloader>(window_, kDownloadMessage);
+  downloader_ = update::MakeNativeDownloader(settings.transport);
+  background_ = std::make_unique<update::win32::WindowDownloader>(window_, kDownloadMessage, settings.transport);
   view_ = std::make_unique<PageView>(controls_, Owner(), host_.programTitle);
   update::UpdateServices services{*probe_,
                                   *downloader_,
@@ -212,6 +220,8 @@ void Page::Create() {
                                   LoadedValues(),
                                   [] { return sigdb::LocalToday(); },
                                   host_.databasesReplaced};
+  services.installerTrustProblem = update::win32::AuthenticodeProblem;
+  services.makeInstallerFolder = update::win32::MakeInstallerFolder;
   flow_ = std::make_unique<update::UpdateFlow>(std::move(settings), std::move(services));
 }
 
@@ -350,7 +360,7 @@ void ShowUpdate(HWND updatePage) {
 }
 
 std::wstring UpdateServerAddress() {
-  return WideFrom(update::ConfiguredUpdateServer(platform::NativeRegistry()), CP_UTF8);
+  return WideFrom(update::ConfiguredUpdateServer(platform::NativeRegistry()).address, CP_UTF8);
 }
 
 }  // namespace kestro::update_page

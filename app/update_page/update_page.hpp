@@ -18,8 +18,8 @@ namespace kestro::update_page {
 struct UpdatePageHost {
   HWND mainWindow;
   std::wstring programTitle;                // message box titles and the "latest version" line
-  std::filesystem::path programFolder;      // the databases and the downloaded installer
-  std::wstring serverBase;                  // empty: UpdateServerAddress()
+  std::filesystem::path programFolder;      // the databases; the program update goes to its "Updates"
+  std::wstring serverBase;                  // empty: UpdateServerAddress(); given: as chosen by an administrator
   std::function<void()> databasesReplaced;  // told after new databases are in place
   std::wstring engineVersion;               // EngineVersion ("4.2"); empty: this build's engine version
   const sigdb::DatabaseValues* databaseValues =
@@ -45,9 +45,14 @@ void OpenWebLink(HWND owner, const std::wstring& title, const std::wstring& url)
 // through OpenWebLink.
 void OpenHelpMenuLink(HWND owner, const std::wstring& title, const std::wstring& siteAddress, int item);
 
-// The update server's folder address: the REG_SZ "UpdateServer" under HKCU
-// "Software\KESTRO" when set, else the build's KESTRO_UPDATE_SERVER.
+// The update server's folder address: the REG_SZ "UpdateServer" under HKLM
+// "Software\KESTRO" when set (administrators only), else the build's
+// KESTRO_UPDATE_SERVER (https://).
 std::wstring UpdateServerAddress();
+
+// The subfolder of the program folder the program update is downloaded to and
+// started from; only administrators can write in it.
+inline constexpr wchar_t kInstallerFolderName[] = L"Updates";
 
 // Control ids of the page, for tests and the main window.
 inline constexpr int kIdInfo = 4101;       // txtInfo

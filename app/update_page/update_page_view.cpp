@@ -72,8 +72,9 @@ bool PageView::AskYesNo(const std::string& text) {
          IDYES;
 }
 
+// The verified installer, from its administrators-only folder, with the elevation prompt.
 void PageView::OpenFile(const std::filesystem::path& path) {
-  ShellExecuteW(owner_, L"open", path.c_str(), L"", L"", SW_SHOWNORMAL);
+  ShellExecuteW(owner_, L"runas", path.c_str(), L"", L"", SW_SHOWNORMAL);
 }
 
 }  // namespace kestro::update_page

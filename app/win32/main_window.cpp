@@ -53,7 +53,6 @@ bool MainWindow::Create() {
     return false;
   }
   ctx_.MainWindow = hwnd();
-  if (ctx_.UpdateServer.empty()) ctx_.UpdateServer = update_page::UpdateServerAddress();
   if (keyboard_.Create()) {
     ctx_.ShowVirtualKeyboard = [this](HWND owner) { keyboard_.ShowModal(owner); };
   }

@@ -19,7 +19,7 @@ struct Command {
 
 // Exit statuses shared by the commands.
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitFound = 1;  // `check`: at least one hit
+inline constexpr int kExitFound = 1;  // `check`: at least one hit; `verify`: the signature does not verify
 inline constexpr int kExitError = 2;
 
 int RunCrc(const Args& args);
@@ -29,5 +29,7 @@ int RunBuild(const Args& args);
 int RunDump(const Args& args);
 int RunCheck(const Args& args);
 int RunPublish(const Args& args);
+int RunKeygen(const Args& args);
+int RunVerify(const Args& args);
 
 }  // namespace kestro::sigtool

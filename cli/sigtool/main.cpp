@@ -4,6 +4,7 @@
 
 #include "cli/common/entry.hpp"
 #include "cli/sigtool/commands.hpp"
+#include "update/publisher_keys.hpp"
 
 namespace kestro::sigtool {
 namespace {
@@ -36,8 +37,18 @@ constexpr std::array kCommands = {
             "      HTML file carrying the VBS.ALICE.A script is repaired as the scanner does).\n"
             "      Shortcut targets can be judged only on Windows. Exit 1 on any hit.",
             RunCheck},
+    Command{"keygen", "keygen [--unencrypted] [--passphrase-file FILE] PUBLIC.pub SECRET.key",
+            "Make a publisher key pair in minisign's format (the secret key encrypted with a\n"
+            "      passphrase, asked for or read from FILE, unless --unencrypted, for tests).",
+            RunKeygen},
+    Command{"verify", "verify [--pubkey FILE] [--sig FILE.minisig] FILE",
+            "Check FILE against its signature FILE.minisig with the publisher keys this\n"
+            "      program holds (or the minisign public key FILE) and print its trusted\n"
+            "      comment. Exit 1 when it does not verify.",
+            RunVerify},
     Command{"publish",
-            "publish OUTDIR --version X.Y --program URL [--program-file FILE] [--url BASE]\n"
+            "publish OUTDIR --key SECRET.key [--passphrase-file FILE] [--expires-days N]\n"
+            "          --version X.Y --program URL [--program-file FILE.exe] [--url BASE]\n"
             "          [--changelog FILE] DB_0x.avn DB_1x.avn DB_2x.avn",
             "Write an update server folder that any static web server can serve:\n"
             "      OUTDIR/files/update.txt (the index: version X.Y at character 23, the\n"
@@ -46,7 +57,11 @@ constexpr std::array kCommands = {
             "      Serve OUTDIR and point the updater at http://HOST/files/. Database\n"
             "      addresses are relative to the index unless --url BASE is given (older\n"
             "      readers need --url). --program-file copies the installer beside the\n"
-            "      index and records its digest. Databases that do not load are refused.",
+            "      index and records its digest. Databases that do not load are refused.\n"
+            "      Every file gets its signature FILE.minisig by the secret key (minisign's\n"
+            "      format: made by `keygen` or `minisign -G`); the index's carries the serial\n"
+            "      (the previous publication's in OUTDIR plus one) and expires after N days\n"
+            "      (default 14).",
             RunPublish},
 };
 
@@ -72,7 +87,7 @@ int kestro::cli::ToolMain(const std::vector<std::string>& args) {
     return kExitOk;
   }
   if (args[0] == "--version") {
-    std::cout << kestro::cli::VersionLine("kestro-sigtool") << "\n";
+    std::cout << kestro::cli::VersionLine("kestro-sigtool") << "\n" << kestro::update::PublisherKeyDescription() << "\n";
     return kExitOk;
   }
   for (const Command& c : kCommands) {

@@ -1,8 +1,8 @@
 // KESTROInet.dll: the connectivity probe Cek_Lin. The program is "connected"
 // when the update server accepts a TCP connection within two seconds. The
 // server is the base address built in, or the REG_SZ "UpdateServer" under
-// HKEY_CURRENT_USER "Software\KESTRO" when that is set, so tests and
-// administrators can point it elsewhere.
+// HKEY_LOCAL_MACHINE "Software\KESTRO" when that is set, so administrators
+// (and tests) can point it elsewhere; the user's own key is not read.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
@@ -12,7 +12,7 @@
 #include "outside/KESTROInet/server_address.hpp"
 
 #ifndef KESTRO_UPDATE_SERVER
-#define KESTRO_UPDATE_SERVER "http://update.kestro-antivirus.example/files/"
+#define KESTRO_UPDATE_SERVER "https://update.kestro-antivirus.example/files/"
 #endif
 
 namespace {
@@ -30,7 +30,7 @@ std::string Utf8(const std::wstring& text) {
 std::string ConfiguredServer() {
   HKEY key = nullptr;
   std::string server = KESTRO_UPDATE_SERVER;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\KESTRO", 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return server;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\KESTRO", 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return server;
   wchar_t buffer[1024] = {};
   DWORD type = 0;
   DWORD bytes = sizeof(buffer) - sizeof(wchar_t);  // room kept for a terminating NUL

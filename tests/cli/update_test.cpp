@@ -61,8 +61,9 @@ class UpdateEndToEnd : public ::testing::Test {
   fs::path Served(int k) const { return site / "files" / ("DB_" + std::to_string(k) + "x.avn"); }
 
   test::ProgramResult Publish(std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {"publish", PathArg(site), "--version",
-                                     "4.3",     "--program",   "KESTRO-Setup.exe"};
+    // Signed with the test key, which the test build holds.
+    std::vector<std::string> args = {"publish", PathArg(site), "--key", PathArg(test::SourceDir() / "tests/update/keys/test.key"),
+                                     "--version", "4.3",     "--program",   "KESTRO-Setup.exe"};
     args.insert(args.end(), extra.begin(), extra.end());
     for (int k = 0; k < 3; ++k) args.push_back(PathArg(Source(k)));
     return RunTool("kestro-sigtool", args);
@@ -70,9 +71,19 @@ class UpdateEndToEnd : public ::testing::Test {
   test::ProgramResult Update() {
     return RunTool("kestro-update", {"--server", server.Url("files/"), "--db", PathArg(installed)});
   }
+  // kestro-update from `address` with its messages (stderr joins stdout).
+  test::ProgramResult UpdateFrom(const std::string& address) {
+    test::RunOptions options;
+    options.withStderr = true;
+    return RunTool("kestro-update", {"--server", address, "--db", PathArg(installed)}, options);
+  }
+  // The old databases byte for byte and no leftovers (the serial of a signed
+  // index that was accepted may be recorded).
   void ExpectOldInstalled() const {
     for (int k = 0; k < 3; ++k) EXPECT_EQ(ReadFile(Installed(k)), oldSet[static_cast<std::size_t>(k)]) << k;
-    EXPECT_EQ(Names(installed), (std::vector<std::string>{"DB_0x.avn", "DB_1x.avn", "DB_2x.avn"}));
+    auto names = Names(installed);
+    std::erase(names, "update-serial.txt");
+    EXPECT_EQ(names, (std::vector<std::string>{"DB_0x.avn", "DB_1x.avn", "DB_2x.avn"}));
   }
 
   test::TempDir dir;
@@ -91,7 +102,10 @@ TEST_F(UpdateEndToEnd, PublishedDatabasesReplaceOutOfDateOnes) {
   const auto first = Update();
   EXPECT_EQ(first.exitCode, 0) << first.out;
   for (int k = 0; k < 3; ++k) EXPECT_EQ(ReadFile(Installed(k)), newSet[static_cast<std::size_t>(k)]) << k;
-  EXPECT_EQ(Names(installed), (std::vector<std::string>{"DB_0x.avn", "DB_1x.avn", "DB_2x.avn"}));
+  // Beside the databases, the serial of the publication they came from.
+  EXPECT_EQ(Names(installed), (std::vector<std::string>{"DB_0x.avn", "DB_1x.avn", "DB_2x.avn", "update-serial.txt"}));
+  const auto state = ReadFile(installed / "update-serial.txt");
+  EXPECT_EQ(std::string(state.begin(), state.end()), "serial 1\r\n");
   EXPECT_NE(first.out.find("Updated: DB_0x.avn, DB_1x.avn and DB_2x.avn replaced"), std::string::npos)
       << first.out;
   EXPECT_NE(first.out.find("A newer program version is available: 4.3"), std::string::npos) << first.out;
@@ -102,7 +116,7 @@ TEST_F(UpdateEndToEnd, PublishedDatabasesReplaceOutOfDateOnes) {
   const auto second = Update();
   EXPECT_EQ(second.exitCode, 0);
   EXPECT_NE(second.out.find("are up to date"), std::string::npos) << second.out;
-  EXPECT_EQ(server.Requests().size(), requests.size() + 1);  // the index only
+  EXPECT_EQ(server.Requests().size(), requests.size() + 2);  // the index and its signature only
 }
 
 TEST_F(UpdateEndToEnd, AServerThatCutsADatabaseShortChangesNothing) {
@@ -157,6 +171,55 @@ TEST_F(UpdateEndToEnd, PublishRefusesUnsoundInput) {
                                       PathArg(Source(0)), PathArg(Source(1)), PathArg(Source(2))});
   EXPECT_EQ(result.exitCode, 2);
   EXPECT_FALSE(fs::exists(site / "files" / "update.txt"));
+}
+
+// The server plays the attacker with its transport: a redirect to a local file
+// or a share, and downloads that never end. Each is refused with its reason
+// and the databases stay byte for byte.
+TEST_F(UpdateEndToEnd, RedirectsToAnotherSchemeAreRefused) {
+  ASSERT_EQ(Publish().exitCode, 0);
+  // A file the redirect would read, holding a sound database of the right kind.
+  const fs::path local = dir / "local-DB_1x.avn";
+  WriteFile(local, newSet[1]);
+  const std::string localUrl = "file://" + PathArg(local);
+  for (const std::string& path : {std::string("/files/DB_1x.avn"), std::string("/files/update.txt")}) {
+    SCOPED_TRACE(path);
+    test::HttpTestServer attacker{site};
+    ASSERT_TRUE(attacker.ok());
+    attacker.Redirect(path, localUrl);
+    const auto result = UpdateFrom(attacker.Url("files/"));
+    EXPECT_EQ(result.exitCode, 1) << result.out;
+    EXPECT_NE(result.out.find("redirected the download to another kind of address"), std::string::npos)
+        << result.out;
+    ExpectOldInstalled();
+  }
+}
+
+TEST_F(UpdateEndToEnd, OversizedDownloadsAreCutOff) {
+  ASSERT_EQ(Publish().exitCode, 0);
+  // Past the 64 MiB cap, with and without an announced length.
+  for (const bool announce : {true, false}) {
+    SCOPED_TRACE(announce ? "announced" : "unannounced");
+    server.Flood("/files/DB_2x.avn", 64ull * 1024 * 1024 + 4096, announce);
+    const auto result = UpdateFrom(server.Url("files/"));
+    EXPECT_EQ(result.exitCode, 1) << result.out;
+    EXPECT_NE(result.out.find("DB_2x.avn: the download is larger than the 64 MiB allowed"), std::string::npos)
+        << result.out;
+    ExpectOldInstalled();
+  }
+}
+
+TEST_F(UpdateEndToEnd, OnlyHttpAndHttpsServersAreAsked) {
+  ASSERT_EQ(Publish().exitCode, 0);
+  for (const std::string& address : {"file://" + PathArg(site / "files") + "/", std::string("ftp://127.0.0.1/files/"),
+                                     std::string("\\\\127.0.0.1\\files\\")}) {
+    SCOPED_TRACE(address);
+    const auto result = UpdateFrom(address);
+    EXPECT_EQ(result.exitCode, 1) << result.out;
+    EXPECT_NE(result.out.find("only https:// and http:// addresses are fetched"), std::string::npos) << result.out;
+    ExpectOldInstalled();
+  }
+  EXPECT_TRUE(server.Requests().empty());
 }
 
 }  // namespace

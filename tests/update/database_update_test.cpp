@@ -8,6 +8,7 @@
 #include "sigdb/cls_xor.hpp"
 #include "tests/sigdb/sigdb_test_util.hpp"
 #include "tests/update/update_fakes.hpp"
+#include "update/minisign.hpp"
 
 namespace kestro::update {
 namespace {
@@ -38,8 +39,20 @@ class DatabaseUpdate : public ::testing::Test {
       const std::string url = "http://srv/files/DB_" + std::to_string(k) + "x.avn";
       request.sources[static_cast<std::size_t>(k)] = {url, Given(newSet[static_cast<std::size_t>(k)])};
       downloader.table[url] = {newSet[static_cast<std::size_t>(k)], {}};
+      Sign(url, newSet[static_cast<std::size_t>(k)]);
     }
     request.folder = dir.path();
+    request.keys = {Key().Public()};
+  }
+
+  static const minisign::SecretKey& Key() {
+    static const minisign::SecretKey key = minisign::GenerateKey();
+    return key;
+  }
+  // Each database is served with its own signature by the publisher.
+  void Sign(const std::string& url, const std::string& bytes) {
+    const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    downloader.table[url + ".minisig"] = {minisign::Sign(data, Key(), "timestamp:1\tfile:db\tserial:1"), {}};
   }
 
   static FileDigest Given(const std::string& bytes) {
@@ -50,7 +63,9 @@ class DatabaseUpdate : public ::testing::Test {
   }
   std::filesystem::path Db(int k) const { return dir / ("DB_" + std::to_string(k) + "x.avn"); }
   std::string Current(int k) const { return test::AsText(kestro::test::ReadFile(Db(k))); }
+  // Served with the publisher's signature, so the digest and the loader judge it.
   void Serve(int k, std::string bytes) {
+    Sign(request.sources[static_cast<std::size_t>(k)].url, bytes);
     downloader.table[request.sources[static_cast<std::size_t>(k)].url].bytes = std::move(bytes);
   }
 
@@ -94,7 +109,7 @@ TEST_F(DatabaseUpdate, ARefusedDownloadLeavesTheOldDatabases) {
     std::string label;
     int kind;
     std::string served;
-    bool keepDigest;  // false: the index gives no digest, so only the loader judges
+    bool keepDigest;  // false: the index gives the served file's digest, so only the loader judges
     std::string reasonPart;
   };
   const std::vector<Case> cases = {
@@ -105,13 +120,16 @@ TEST_F(DatabaseUpdate, ARefusedDownloadLeavesTheOldDatabases) {
       {"does not decipher, no digest", 1, wrongKey, false, "does not decipher"},
       {"DB_0x does not decipher, no digest", 0, std::string(newSet[0].size(), 'Z'), false,
        "does not decipher"},
-      {"empty, no digest", 2, "", false, "empty"},
+      {"DB_0x empty, no digest", 0, "", false, "empty"},
+      {"no signature", 1, newSet[1], true, "not signed by KESTRO"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     SetUp();
     Serve(c.kind, c.served);
-    if (!c.keepDigest) request.sources[static_cast<std::size_t>(c.kind)].digest = {};
+    if (c.reasonPart == "not signed by KESTRO")
+      downloader.table.erase(request.sources[static_cast<std::size_t>(c.kind)].url + ".minisig");
+    if (!c.keepDigest) request.sources[static_cast<std::size_t>(c.kind)].digest = Given(c.served);
     notes.notes.clear();
     const auto outcome = UpdateDatabases(request, downloader, NativeUpdateFiles(), notes);
     EXPECT_EQ(outcome.result, DatabaseUpdateOutcome::Result::DownloadFailed);
@@ -212,11 +230,13 @@ TEST(DatabaseVerify, ReasonsForTheLoaderOutcomes) {
   EXPECT_TRUE(VerifyDatabase(bytes(good), DatabaseKind::SectionHead, {}).ok);
   EXPECT_EQ(VerifyDatabase(bytes(good), DatabaseKind::SectionHead, {}).records, 1u);
   // DB_0x.avn as the tool writes it without records keeps its header and loads;
-  // an empty file is refused (a server that sends nothing is the likelier cause).
+  // an empty DB_0x.avn is refused (it has no header), while the other two may be
+  // empty: that is a database without records, and the loader takes it.
   EXPECT_TRUE(VerifyDatabase(bytes(test::DatabaseBytes(DatabaseKind::FileChecksum, {}, "v", kNew)),
                              DatabaseKind::FileChecksum, {})
                   .ok);
-  EXPECT_EQ(VerifyDatabase({}, DatabaseKind::Icon, {}).reason, "the file is empty");
+  EXPECT_TRUE(VerifyDatabase({}, DatabaseKind::Icon, {}).ok);
+  EXPECT_EQ(VerifyDatabase({}, DatabaseKind::FileChecksum, {}).reason, "the file is empty (it has no header)");
   // The two header lines without the final line end: cut short.
   const auto headerOnly = VerifyDatabase(
       bytes(test::AsText(sigdb::test::Enciphered("3132\r\n" + sigdb::test::HeaderLine("09-Mar-26")))),

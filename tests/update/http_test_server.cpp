@@ -1,7 +1,9 @@
 #include "tests/update/http_test_server.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #ifdef _WIN32
 #include <winsock2.h>
@@ -22,6 +24,7 @@ namespace kestro::test {
 namespace {
 
 #ifdef _WIN32
+constexpr int kSendFlags = 0;
 using Socket = SOCKET;
 constexpr Socket kNoSocket = INVALID_SOCKET;
 void CloseSocket(Socket s) {
@@ -35,6 +38,8 @@ struct WinsockUser {
   ~WinsockUser() { WSACleanup(); }
 };
 #else
+// A client that hangs up mid-answer must not end the test with SIGPIPE.
+constexpr int kSendFlags = MSG_NOSIGNAL;
 using Socket = int;
 constexpr Socket kNoSocket = -1;
 void CloseSocket(Socket s) {
@@ -49,7 +54,7 @@ Socket AsSocket(std::intptr_t value) {
 bool SendAll(Socket s, const char* data, std::size_t size) {
   while (size > 0) {
     const auto chunk = static_cast<IoLength>(std::min<std::size_t>(size, 1 << 16));
-    const auto sent = ::send(s, data, chunk, 0);
+    const auto sent = ::send(s, data, chunk, kSendFlags);
     if (sent <= 0) return false;
     data += sent;
     size -= static_cast<std::size_t>(sent);
@@ -77,6 +82,18 @@ std::string RequestPath(const std::string& head) {
   const std::size_t query = path.find('?');
   if (query != std::string::npos) path.resize(query);
   return path;
+}
+
+// Ends the answer and lets the client read everything before the socket closes.
+void FinishAnswer(Socket connection) {
+#ifdef _WIN32
+  shutdown(connection, SD_SEND);
+#else
+  shutdown(connection, SHUT_WR);
+#endif
+  char buffer[4096];
+  while (::recv(connection, buffer, static_cast<IoLength>(sizeof buffer), 0) > 0) {
+  }
 }
 
 }  // namespace
@@ -126,6 +143,16 @@ void HttpTestServer::CutShort(const std::string& path, std::size_t bytes) {
   cutShort_[path] = bytes;
 }
 
+void HttpTestServer::Redirect(const std::string& path, const std::string& location) {
+  std::lock_guard lock(mutex_);
+  redirects_[path] = location;
+}
+
+void HttpTestServer::Flood(const std::string& path, std::uint64_t bytes, bool announce) {
+  std::lock_guard lock(mutex_);
+  floods_[path] = {bytes, announce};
+}
+
 std::vector<std::string> HttpTestServer::Requests() const {
   std::lock_guard lock(mutex_);
   return requests_;
@@ -152,11 +179,36 @@ void HttpTestServer::Answer(std::intptr_t value) {
   }
   const std::string path = RequestPath(head);
   std::size_t limit = std::string::npos;
+  std::optional<std::string> redirect;
+  std::optional<FloodSpec> flood;
   {
     std::lock_guard lock(mutex_);
     requests_.push_back(path);
     const auto cut = cutShort_.find(path);
     if (cut != cutShort_.end()) limit = cut->second;
+    if (const auto it = redirects_.find(path); it != redirects_.end()) redirect = it->second;
+    if (const auto it = floods_.find(path); it != floods_.end()) flood = it->second;
+  }
+  if (redirect) {
+    const std::string answer = "HTTP/1.1 302 Found\r\nLocation: " + *redirect +
+                               "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    SendAll(connection, answer.data(), answer.size());
+    FinishAnswer(connection);
+    return;
+  }
+  if (flood) {
+    std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n";
+    if (flood->announce) answer += "Content-Length: " + std::to_string(flood->bytes) + "\r\n";
+    answer += "Connection: close\r\n\r\n";
+    if (!SendAll(connection, answer.data(), answer.size())) return;
+    const std::string filler(1 << 16, 'x');
+    for (std::uint64_t left = flood->bytes; left > 0 && !stopping_;) {
+      const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(left, filler.size()));
+      if (!SendAll(connection, filler.data(), piece)) return;  // the client hung up
+      left -= piece;
+    }
+    FinishAnswer(connection);
+    return;
   }
 
   std::string body;
@@ -180,14 +232,7 @@ void HttpTestServer::Answer(std::intptr_t value) {
             "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
   if (!SendAll(connection, answer.data(), answer.size())) return;
   SendAll(connection, body.data(), std::min(body.size(), limit));
-#ifdef _WIN32
-  shutdown(connection, SD_SEND);
-#else
-  shutdown(connection, SHUT_WR);
-#endif
-  // Let the client read everything before the socket closes.
-  while (::recv(connection, buffer, static_cast<IoLength>(sizeof buffer), 0) > 0) {
-  }
+  FinishAnswer(connection);
 }
 
 }  // namespace kestro::test

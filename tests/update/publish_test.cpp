@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/update/update_fakes.hpp"
+#include "update/minisign.hpp"
+#include "update/publication_stamp.hpp"
+#include "update/signed_index.hpp"
 #include "update/update_index.hpp"
 
 namespace kestro::update {
@@ -28,10 +31,28 @@ TEST(Publish, WritesTheIndexTheFilesAndTheirDigests) {
     request.databases[static_cast<std::size_t>(k)] = dir / ("in" + std::to_string(k));
     kestro::test::WriteFile(request.databases[static_cast<std::size_t>(k)], set[static_cast<std::size_t>(k)]);
   }
+  request.key = minisign::GenerateKey();
+  request.now = 1773057600;
   const PublishOutcome outcome = PublishUpdate(request);
   ASSERT_EQ(outcome.error, "");
 
   const fs::path files = dir / "site" / "files";
+  // Every file carries the publisher's signature; the index's names the serial
+  // (the first publication: 1) and the expiry 14 days on.
+  const std::vector<minisign::PublicKey> keys = {request.key.Public()};
+  for (const std::string name : {"update.txt", "DB_0x.avn", "DB_1x.avn", "DB_2x.avn", "KESTRO-Setup-4.3.exe"}) {
+    const auto v = minisign::VerifyFile(files / name, test::AsText(kestro::test::ReadFile(files / (name + ".minisig"))),
+                                        keys, 1 << 20);
+    EXPECT_EQ(v.verdict, minisign::Verdict::Valid) << name;
+  }
+  const auto indexBytes = kestro::test::ReadFile(files / "update.txt");
+  const IndexCheck check = CheckSignedIndex(
+      indexBytes, test::AsText(kestro::test::ReadFile(files / "update.txt.minisig")), keys, 0, request.now);
+  EXPECT_EQ(check.verdict, IndexVerdict::Accepted);
+  EXPECT_EQ(check.stamp, (PublicationStamp{request.now, "update.txt", 1, request.now + 14 * 86400}));
+  // The next publication in the folder takes the next serial.
+  ASSERT_EQ(PublishUpdate(request).error, "");
+  EXPECT_EQ(PreviousSerial(dir / "site"), 2u);
   UpdateIndex index;
   ReadUpdateIndex(test::AsText(kestro::test::ReadFile(files / "update.txt")), index);
   EXPECT_EQ(index.serverDigits, "43");
@@ -46,7 +67,7 @@ TEST(Publish, WritesTheIndexTheFilesAndTheirDigests) {
   EXPECT_EQ(test::AsText(kestro::test::ReadFile(files / "ChangeLog.txt")),
             "4.3\r\nfaster\r\nsmaller\r\nend\r\n");
   // Nothing half-written is left behind.
-  EXPECT_EQ(std::distance(fs::directory_iterator(files), {}), 6);
+  EXPECT_EQ(std::distance(fs::directory_iterator(files), {}), 12);
 }
 
 TEST(Publish, RefusalsWriteNothing) {

@@ -27,30 +27,34 @@ struct Served {
 class TableDownloader final : public UrlDownloader {
  public:
   DownloadResult Fetch(const std::string& url, const std::filesystem::path& destination,
-                       const DownloadProgress& progress) override {
+                       std::uint64_t maxBytes, const DownloadProgress& progress) override {
     fetched.push_back(url);
+    limits.push_back(maxBytes);
     const auto it = table.find(url);
     if (it == table.end()) return {false, "the server answered 404 Not Found"};
     if (!it->second.error.empty()) return {false, it->second.error};
+    if (it->second.bytes.size() > maxBytes) return {false, OversizeReason(maxBytes)};
     kestro::test::WriteFile(destination, it->second.bytes);
     if (progress) progress(it->second.bytes.size(), it->second.bytes.size());
     return {true, {}};
   }
   std::map<std::string, Served> table;
   std::vector<std::string> fetched;
+  std::vector<std::uint64_t> limits;  // the cap of each fetch, in order
 };
 
 class RecordingBackground final : public BackgroundDownloader {
  public:
-  bool BeginDownload(const std::string& url, const std::filesystem::path& destination,
+  bool BeginDownload(const std::string& url, const std::filesystem::path& destination, std::uint64_t maxBytes,
                      std::string& error) override {
-    started.push_back({url, destination});
+    started.push_back({url, destination, maxBytes});
     if (!startError.empty()) error = startError;
     return startError.empty();
   }
   struct Start {
     std::string url;
     std::filesystem::path destination;
+    std::uint64_t maxBytes = 0;
   };
   std::vector<Start> started;
   std::string startError;

@@ -43,4 +43,6 @@ if(KESTRO_WINDOWS AND TARGET kestro_antivirus)
     DEPS kestro_app_model ws2_32 advapi32 user32 gdi32 version)
   target_include_directories(wine_app_libraries_test PRIVATE ${CMAKE_SOURCE_DIR})
   add_dependencies(wine_app_libraries_test KESTROGui KESTROInet KESTROEngine KESTROKeyboard kestro_databases)
+  # It sets the machine-wide "UpdateServer", as the update page's test does.
+  set_property(TEST wine_app_libraries_test APPEND PROPERTY RESOURCE_LOCK kestro_update_server_setting)
 endif()

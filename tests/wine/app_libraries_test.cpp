@@ -75,12 +75,12 @@ class ConnectivityProbe : public ::testing::Test {
     ASSERT_NE(probe_, nullptr);
   }
   void TearDown() override {
-    RegDeleteKeyValueW(HKEY_CURRENT_USER, kKeyPath, L"UpdateServer");
+    RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kKeyPath, L"UpdateServer");
     if (library_ != nullptr) FreeLibrary(library_);
     WSACleanup();
   }
   void PointAt(const std::wstring& url) {
-    RegSetKeyValueW(HKEY_CURRENT_USER, kKeyPath, L"UpdateServer", REG_SZ, url.c_str(),
+    RegSetKeyValueW(HKEY_LOCAL_MACHINE, kKeyPath, L"UpdateServer", REG_SZ, url.c_str(),
                     static_cast<DWORD>((url.size() + 1) * sizeof(wchar_t)));
   }
   short Probe1() {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -18,7 +19,9 @@
 #include "tests/support/own_dialog.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/update/http_test_server.hpp"
+#include "update/minisign.hpp"
 #include "update/publish.hpp"
+#include "update/win32/installer_trust.hpp"
 
 namespace kestro::update_page {
 namespace {
@@ -120,6 +123,15 @@ class UpdatePage : public ::testing::Test {
 
   fs::path Installed(int k) const { return programFolder / ("DB_" + std::to_string(k) + "x.avn"); }
 
+  // The test key, which the test build holds as its publisher key.
+  static update::minisign::SecretKey TestKey() {
+    const auto bytes = test::ReadFile(test::SourceDir() / "tests/update/keys/test.key");
+    const auto read = update::minisign::ReadSecretKey(std::string(bytes.begin(), bytes.end()), "");
+    EXPECT_TRUE(read.key.has_value()) << read.error;
+    return read.key.value_or(update::minisign::SecretKey{});
+  }
+
+  // A signed publication of today with version 4.3 and its program file.
   void Publish(const std::string& programBytes) {
     update::PublishRequest request;
     request.outFolder = site;
@@ -128,13 +140,24 @@ class UpdatePage : public ::testing::Test {
     test::WriteFile(*request.programFile, programBytes);
     for (int k = 0; k < 3; ++k)
       request.databases[static_cast<std::size_t>(k)] = sources / ("DB_" + std::to_string(k) + "x.avn");
-    if (programBytes.empty()) {
-      // The publisher refuses an empty program file; serve one anyway.
-      request.programFile.reset();
-      request.programUrl = "KESTRO-Setup.exe";
-    }
+    request.key = TestKey();
+    request.now = std::chrono::duration_cast<std::chrono::seconds>(
+                      std::chrono::system_clock::now().time_since_epoch())
+                      .count();
     ASSERT_EQ(update::PublishUpdate(request).error, "");
-    if (programBytes.empty()) test::WriteFile(site / "files" / "KESTRO-Setup.exe", "");
+  }
+
+  // The names in the program folder other than the three databases and the
+  // serial state file.
+  std::vector<std::string> OtherProgramFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(programFolder)) {
+      const std::string name = entry.path().filename().string();
+      if (name != "DB_0x.avn" && name != "DB_1x.avn" && name != "DB_2x.avn" && name != "update-serial.txt")
+        names.push_back(fs::relative(entry.path(), programFolder).generic_string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   // The page in a visible top-level window, with the databases dated `date`.
@@ -253,7 +276,7 @@ TEST_F(UpdatePage, ADatabaseCutShortKeepsTheOldOnes) {
   EXPECT_TRUE(text.ends_with(L"Update failed, your databases were not changed !\r\n")) << text;
   for (int k = 0; k < 3; ++k)
     EXPECT_EQ(test::ReadFile(Installed(k)), oldSet[static_cast<std::size_t>(k)]) << k;
-  EXPECT_EQ(std::distance(fs::directory_iterator(programFolder), {}), 3);
+  EXPECT_EQ(OtherProgramFiles(), std::vector<std::string>{});
   EXPECT_EQ(replacedCalls, 0);
   Screenshot("update_page_cut_short");
 }
@@ -278,9 +301,10 @@ TEST_F(UpdatePage, DownloadsANewerProgramWithProgressAndOffersIt) {
       << InfoText();
   EXPECT_EQ(answer.text(), L"Are you sure want to install new update ?");
   EXPECT_TRUE(answer.hadYesNo());
-  EXPECT_EQ(test::ReadFile(programFolder / "UPDATE_43.exe"),
+  EXPECT_EQ(test::ReadFile(programFolder / "Updates" / "UPDATE_43.exe"),
             std::vector<std::uint8_t>(installer.begin(), installer.end()));
-  EXPECT_FALSE(fs::exists(programFolder / "UPDATE_43.exe.part"));
+  // Downloaded under a private name in its own folder, and only the verified file remains.
+  EXPECT_EQ(OtherProgramFiles(), (std::vector<std::string>{"Updates", "Updates/UPDATE_43.exe"}));
   // Progress was shown in bytes, up to the whole file.
   EXPECT_EQ(progressSeen.second, static_cast<LPARAM>(installer.size()));
   EXPECT_GT(progressSeen.first, 0u);
@@ -288,7 +312,8 @@ TEST_F(UpdatePage, DownloadsANewerProgramWithProgressAndOffersIt) {
 }
 
 TEST_F(UpdatePage, AnEmptyProgramFileRaisesTheErrorAndNoOffer) {
-  Publish("");
+  Publish("MZ setup");
+  test::WriteFile(site / "files" / "KESTRO-Setup.exe", "");
   OpenPage(sigdb::LocalToday());
   ClickUpdateNow();
   EXPECT_NE(InfoText().find(L"Downloading program update ...  SUCCESS"), std::wstring::npos) << InfoText();
@@ -297,9 +322,42 @@ TEST_F(UpdatePage, AnEmptyProgramFileRaisesTheErrorAndNoOffer) {
   // Nothing more arrives: no question, no file.
   PumpUntil([] { return false; }, std::chrono::milliseconds(500));
   EXPECT_EQ(test::FindOwnDialog(kTitle.c_str()), nullptr);
-  EXPECT_FALSE(fs::exists(programFolder / "UPDATE_43.exe"));
-  EXPECT_FALSE(fs::exists(programFolder / "UPDATE_43.exe.part"));
+  EXPECT_EQ(OtherProgramFiles(), std::vector<std::string>{"Updates"});
   Screenshot("update_page_empty_program");
+}
+
+TEST_F(UpdatePage, AnUnsignedIndexChangesNothing) {
+  Publish("MZ setup");
+  fs::remove(site / "files" / "update.txt.minisig");
+  OpenPage(kOldDate);
+  ClickUpdateNow();
+  EXPECT_EQ(InfoText(), L"Check for update\r\n" + kRule +
+                            L"\r\n"
+                            L"the update is not signed by KESTRO\r\n"
+                            L"Update failed, your databases were not changed !\r\n");
+  for (int k = 0; k < 3; ++k)
+    EXPECT_EQ(test::ReadFile(Installed(k)), oldSet[static_cast<std::size_t>(k)]) << k;
+  EXPECT_EQ(OtherProgramFiles(), std::vector<std::string>{});
+  EXPECT_EQ(replacedCalls, 0);
+  // Not one database was asked for.
+  for (const std::string& path : server.Requests()) EXPECT_EQ(path.find(".avn"), std::string::npos) << path;
+}
+
+TEST_F(UpdatePage, AnInstallerNotSignedByThePublisherIsNeitherKeptNorOffered) {
+  Publish("MZ setup");
+  // A signature of the same bytes, by a key this build does not hold.
+  const std::string bytes = "MZ setup";
+  test::WriteFile(site / "files" / "KESTRO-Setup.exe.minisig",
+                  update::minisign::Sign(std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
+                                         update::minisign::GenerateKey(), "file:KESTRO-Setup.exe"));
+  OpenPage(sigdb::LocalToday());
+  ClickUpdateNow();
+  EXPECT_NE(InfoText().find(L"Downloading program update ...  SUCCESS"), std::wstring::npos) << InfoText();
+  ASSERT_TRUE(PumpUntil([&] { return InfoText().starts_with(L"Error Download ..."); })) << InfoText();
+  EXPECT_TRUE(InfoText().starts_with(L"Error Download ...\r\nthe update is not signed by KESTRO (")) << InfoText();
+  PumpUntil([] { return false; }, std::chrono::milliseconds(500));
+  EXPECT_EQ(test::FindOwnDialog(kTitle.c_str()), nullptr);
+  EXPECT_EQ(OtherProgramFiles(), std::vector<std::string>{"Updates"});
 }
 
 TEST_F(UpdatePage, WithoutValuesFromTheHostThePageReadsTheInstalledHeader) {
@@ -328,21 +386,57 @@ TEST(WebLink, OfflineShowsNotConnected) {
   EXPECT_EQ(answer.text(), L"Not Connected\r\nYour computer is not connected to Internet");
 }
 
-TEST(WebLink, UpdateServerAddressComesFromTheRegistryWhenSet) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\KESTRO", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                            &key, nullptr),
-            ERROR_SUCCESS);
-  RegDeleteValueW(key, L"UpdateServer");
+TEST(WebLink, UpdateServerAddressComesFromTheMachineWideSettingOnly) {
   const std::wstring builtIn = UpdateServerAddress();
-  EXPECT_FALSE(builtIn.empty());
+  EXPECT_TRUE(builtIn.starts_with(L"https://")) << builtIn;
   const std::wstring mine = L"http://127.0.0.1:9/files/";
-  RegSetValueExW(key, L"UpdateServer", 0, REG_SZ, reinterpret_cast<const BYTE*>(mine.c_str()),
-                 static_cast<DWORD>((mine.size() + 1) * sizeof(wchar_t)));
-  EXPECT_EQ(UpdateServerAddress(), mine);
-  RegDeleteValueW(key, L"UpdateServer");
-  RegCloseKey(key);
+  const auto bytes = static_cast<DWORD>((mine.size() + 1) * sizeof(wchar_t));
+  // The user's own key is not read: any program of the user could write it.
+  ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\KESTRO", L"UpdateServer", REG_SZ, mine.c_str(), bytes),
+            ERROR_SUCCESS);
   EXPECT_EQ(UpdateServerAddress(), builtIn);
+  RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\KESTRO", L"UpdateServer");
+
+  ASSERT_EQ(RegSetKeyValueW(HKEY_LOCAL_MACHINE, L"Software\\KESTRO", L"UpdateServer", REG_SZ, mine.c_str(), bytes),
+            ERROR_SUCCESS);
+  EXPECT_EQ(UpdateServerAddress(), mine);
+  RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, L"Software\\KESTRO", L"UpdateServer");
+  EXPECT_EQ(UpdateServerAddress(), builtIn);
+}
+
+// The program update's own checks with the system: its folder, and WinVerifyTrust
+// for a file that carries an Authenticode signature.
+TEST(ProgramUpdateTrust, TheFolderIsMadeForAdministratorsOnly) {
+  // Wine keeps no descriptor on files: the one handed to the creating call is what is checked.
+  EXPECT_STREQ(update::win32::InstallerFolderSddl(), L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)");
+  test::TempDir dir;
+  const fs::path folder = dir / "Updates";
+  EXPECT_EQ(update::win32::MakeInstallerFolder(folder), "");
+  EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_EQ(update::win32::MakeInstallerFolder(folder), "");  // again: made safe again, not refused
+  test::WriteFile(dir / "Planted", "x");
+  EXPECT_EQ(update::win32::MakeInstallerFolder(dir / "Planted"), "a link or file stands where the folder Planted belongs");
+  EXPECT_NE(update::win32::MakeInstallerFolder(dir / "missing" / "Updates"), "");
+}
+
+TEST(ProgramUpdateTrust, AnAuthenticodeSignatureMustVerify) {
+  wchar_t self[MAX_PATH] = {};
+  const fs::path folder = fs::path(std::wstring(self, GetModuleFileNameW(nullptr, self, MAX_PATH))).parent_path();
+  const fs::path unsignedFile = folder / "kestro_systools_signee.exe";
+  const fs::path signedFile = folder / "kestro_systools_signee_signed.exe";
+  if (!fs::exists(signedFile)) GTEST_SKIP() << "no signed test program (osslsigncode or openssl missing)";
+  // No signature: the publisher's signature alone decides.
+  EXPECT_EQ(update::win32::AuthenticodeProblem(unsignedFile), "");
+  EXPECT_EQ(update::win32::AuthenticodeProblem(folder / "missing.exe"), "");
+  // A sound signature (Wine accepts a self-signed one).
+  EXPECT_EQ(update::win32::AuthenticodeProblem(signedFile), "");
+  // The same file with one byte of its code changed after signing.
+  test::TempDir dir;
+  auto bytes = test::ReadFile(signedFile);
+  ASSERT_GT(bytes.size(), 0x500u);
+  bytes[0x480] ^= 0x5A;
+  test::WriteFile(dir / "tampered.exe", bytes);
+  EXPECT_TRUE(update::win32::AuthenticodeProblem(dir / "tampered.exe").starts_with("its Authenticode signature does not verify"));
 }
 
 }  // namespace

@@ -16,12 +16,21 @@ constexpr long kConnectSeconds = 30;
 struct Transfer {
   std::FILE* file = nullptr;
   bool writeFailed = false;
+  bool tooLarge = false;
+  std::uint64_t received = 0;
+  std::uint64_t maxBytes = 0;
   const DownloadProgress* progress = nullptr;
 };
 
 extern "C" std::size_t WritePiece(char* data, std::size_t size, std::size_t count, void* user) {
   auto* transfer = static_cast<Transfer*>(user);
   const std::size_t bytes = size * count;
+  // The cap holds while receiving: a server that sends more is cut off here.
+  if (bytes > transfer->maxBytes - transfer->received) {
+    transfer->tooLarge = true;
+    return 0;
+  }
+  transfer->received += bytes;
   if (std::fwrite(data, 1, bytes, transfer->file) != bytes) {
     transfer->writeFailed = true;
     return 0;  // makes curl stop with CURLE_WRITE_ERROR
@@ -31,6 +40,11 @@ extern "C" std::size_t WritePiece(char* data, std::size_t size, std::size_t coun
 
 extern "C" int ReportProgress(void* user, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t) {
   auto* transfer = static_cast<Transfer*>(user);
+  // An announced length over the cap stops the transfer before its body.
+  if (total > 0 && static_cast<std::uint64_t>(total) > transfer->maxBytes) {
+    transfer->tooLarge = true;
+    return 1;
+  }
   if (transfer->progress != nullptr && *transfer->progress) {
     (*transfer->progress)(static_cast<std::uint64_t>(received), static_cast<std::uint64_t>(total));
   }
@@ -39,14 +53,18 @@ extern "C" int ReportProgress(void* user, curl_off_t total, curl_off_t received,
 
 class CurlDownloader final : public UrlDownloader {
  public:
-  CurlDownloader() {
+  explicit CurlDownloader(const TransportPolicy& policy) : policy_(policy) {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   }
 
   DownloadResult Fetch(const std::string& url, const std::filesystem::path& destination,
-                       const DownloadProgress& progress) override {
+                       std::uint64_t maxBytes, const DownloadProgress& progress) override {
     DownloadResult result;
+    result.error = AddressProblem(url, policy_);
+    if (!result.error.empty()) return result;
+    // A redirect keeps the scheme of the address asked for.
+    const char* const scheme = SchemeOf(url) == UrlScheme::Https ? "https" : "http";
     CURL* curl = curl_easy_init();
     if (curl == nullptr) {
       result.error = "the download library could not start";
@@ -54,6 +72,7 @@ class CurlDownloader final : public UrlDownloader {
     }
     Transfer transfer;
     transfer.progress = &progress;
+    transfer.maxBytes = maxBytes;
     transfer.file = std::fopen(destination.c_str(), "wb");
     if (transfer.file == nullptr) {
       curl_easy_cleanup(curl);
@@ -66,8 +85,11 @@ class CurlDownloader final : public UrlDownloader {
     headers = curl_slist_append(headers, "Cache-Control: no-cache");
     headers = curl_slist_append(headers, "Pragma: no-cache");
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, scheme);
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, scheme);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
@@ -94,7 +116,11 @@ class CurlDownloader final : public UrlDownloader {
       result.ok = true;
       return result;
     }
-    if (code == CURLE_HTTP_RETURNED_ERROR) {
+    if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+      result.error = OversizeReason(maxBytes);
+    } else if (code == CURLE_UNSUPPORTED_PROTOCOL) {
+      result.error = "the server redirected the download to another kind of address";
+    } else if (code == CURLE_HTTP_RETURNED_ERROR) {
       result.error = "the server answered HTTP " + std::to_string(status);
     } else if (code == CURLE_PARTIAL_FILE) {
       result.error = "the transfer ended before the whole file arrived (it is cut short)";
@@ -105,12 +131,15 @@ class CurlDownloader final : public UrlDownloader {
     }
     return result;
   }
+
+ private:
+  TransportPolicy policy_;
 };
 
 }  // namespace
 
-std::unique_ptr<UrlDownloader> MakeNativeDownloader() {
-  return std::make_unique<CurlDownloader>();
+std::unique_ptr<UrlDownloader> MakeNativeDownloader(const TransportPolicy& policy) {
+  return std::make_unique<CurlDownloader>(policy);
 }
 
 }  // namespace kestro::update

@@ -1,11 +1,11 @@
 #include "update/win32/background_downloader.hpp"
 
-#include "update/win32/url_moniker_downloader.hpp"
+#include "update/win32/wininet_downloader.hpp"
 
 namespace kestro::update::win32 {
 
-WindowDownloader::WindowDownloader(HWND window, UINT messageBase)
-    : window_(window), messageBase_(messageBase) {}
+WindowDownloader::WindowDownloader(HWND window, UINT messageBase, const TransportPolicy& policy)
+    : window_(window), messageBase_(messageBase), policy_(policy) {}
 
 WindowDownloader::~WindowDownloader() {
   stop_ = true;
@@ -13,7 +13,7 @@ WindowDownloader::~WindowDownloader() {
 }
 
 bool WindowDownloader::BeginDownload(const std::string& url, const std::filesystem::path& destination,
-                                     std::string& error) {
+                                     std::uint64_t maxBytes, std::string& error) {
   if (running_) {
     error = "a program download is already under way";
     return false;
@@ -31,7 +31,7 @@ bool WindowDownloader::BeginDownload(const std::string& url, const std::filesyst
   stop_ = false;
   running_ = true;
   try {
-    worker_ = std::thread([this, url, destination] { Work(url, destination); });
+    worker_ = std::thread([this, url, destination, maxBytes] { Work(url, destination, maxBytes); });
   } catch (const std::system_error&) {
     running_ = false;
     error = "the download could not be started";
@@ -40,14 +40,14 @@ bool WindowDownloader::BeginDownload(const std::string& url, const std::filesyst
   return true;
 }
 
-void WindowDownloader::Work(std::string url, std::filesystem::path destination) {
+void WindowDownloader::Work(std::string url, std::filesystem::path destination, std::uint64_t maxBytes) {
   const auto progress = [this](std::uint64_t received, std::uint64_t total) {
     received_ = received;
     total_ = total;
     // Notifications with no known total are not reported; one message at a time.
     if (total != 0 && !progressPosted_.exchange(true)) PostMessageW(window_, messageBase_, 0, 0);
   };
-  const DownloadResult result = FetchWithUrlMoniker(url, destination, progress, &stop_);
+  const DownloadResult result = FetchWithWinInet(url, destination, policy_, maxBytes, progress, &stop_);
 
   Finished finished;
   finished.destination = destination;

@@ -22,17 +22,18 @@
 #include <thread>
 
 #include "update/download.hpp"
+#include "update/transport_policy.hpp"
 
 namespace kestro::update::win32 {
 
 class WindowDownloader final : public BackgroundDownloader {
  public:
-  WindowDownloader(HWND window, UINT messageBase);
+  WindowDownloader(HWND window, UINT messageBase, const TransportPolicy& policy);
   ~WindowDownloader() override;
   WindowDownloader(const WindowDownloader&) = delete;
   WindowDownloader& operator=(const WindowDownloader&) = delete;
 
-  bool BeginDownload(const std::string& url, const std::filesystem::path& destination,
+  bool BeginDownload(const std::string& url, const std::filesystem::path& destination, std::uint64_t maxBytes,
                      std::string& error) override;
 
   struct Progress {
@@ -54,10 +55,11 @@ class WindowDownloader final : public BackgroundDownloader {
   bool Busy() const { return running_.load(); }
 
  private:
-  void Work(std::string url, std::filesystem::path destination);
+  void Work(std::string url, std::filesystem::path destination, std::uint64_t maxBytes);
 
   HWND window_;
   UINT messageBase_;
+  TransportPolicy policy_;
   std::thread worker_;
   std::atomic<bool> running_{false};
   std::atomic<bool> stop_{false};

@@ -172,16 +172,41 @@ FolderTrust MakeProtectedFolder(const std::filesystem::path& folder) {
   return MakeProtectedFolder(folder, AccountProtectedSddl());
 }
 
-FolderTrust MakeProtectedFolder(const std::filesystem::path& folder, std::string_view sddl) {
-  if (GetFileAttributesW(PathForCall(folder).c_str()) == INVALID_FILE_ATTRIBUTES) {
-    // Nothing is created beyond a link: the check below would refuse it, too late.
-    if (!ParentReachedAsNamed(folder)) {
-      return GetFileAttributesW(PathForCall(folder.parent_path()).c_str()) == INVALID_FILE_ATTRIBUTES
-                 ? FolderTrust::Missing
-                 : FolderTrust::IsLink;
-    }
-    if (!CreateProtected(folder, sddl) && GetLastError() != ERROR_ALREADY_EXISTS) return FolderTrust::Missing;
+// Gives a folder that is already there, and whose owner may be trusted, the
+// protected access list again (a folder from an earlier version may still carry
+// the rights it inherited), through a handle that stops at a reparse point.
+void ProtectExisting(const std::filesystem::path& folder, std::string_view sddlText) {
+  const std::wstring sddl = WideFromUtf8(sddlText);
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr)) {
+    return;
   }
+  BOOL present = FALSE;
+  BOOL defaulted = FALSE;
+  PACL dacl = nullptr;
+  const OwnedHandle handle = OpenNotFollowing(folder, READ_CONTROL | WRITE_DAC | FILE_READ_ATTRIBUTES, kShareAll,
+                                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+  if (handle.valid() && ReachedAsNamed(handle.get(), folder) &&
+      GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted) && present) {
+    SetSecurityInfo(handle.get(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                    nullptr, nullptr, dacl, nullptr);
+  }
+  LocalFree(descriptor);
+}
+
+FolderTrust MakeProtectedFolder(const std::filesystem::path& folder, std::string_view sddl) {
+  if (GetFileAttributesW(PathForCall(folder).c_str()) != INVALID_FILE_ATTRIBUTES) {
+    const FolderTrust trust = CheckProtectedFolder(folder);
+    if (trust == FolderTrust::Trusted) ProtectExisting(folder, sddl);
+    return trust;
+  }
+  // Nothing is created beyond a link: the check below would refuse it, too late.
+  if (!ParentReachedAsNamed(folder)) {
+    return GetFileAttributesW(PathForCall(folder.parent_path()).c_str()) == INVALID_FILE_ATTRIBUTES
+               ? FolderTrust::Missing
+               : FolderTrust::IsLink;
+  }
+  if (!CreateProtected(folder, sddl) && GetLastError() != ERROR_ALREADY_EXISTS) return FolderTrust::Missing;
   return CheckProtectedFolder(folder);
 }
 

@@ -407,15 +407,15 @@ TEST(WebLink, UpdateServerAddressComesFromTheMachineWideSettingOnly) {
 // The program update's own checks with the system: its folder, and WinVerifyTrust
 // for a file that carries an Authenticode signature.
 TEST(ProgramUpdateTrust, TheFolderIsMadeForAdministratorsOnly) {
-  // Wine keeps no descriptor on files: the one handed to the creating call is what is checked.
-  EXPECT_STREQ(update::win32::InstallerFolderSddl(), L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)");
+  // Wine keeps no descriptor on files: the descriptor handed to the creating
+  // call is tested with the protected folders themselves (protected_folder_test).
   test::TempDir dir;
   const fs::path folder = dir / "Updates";
   EXPECT_EQ(update::win32::MakeInstallerFolder(folder), "");
   EXPECT_TRUE(fs::is_directory(folder));
   EXPECT_EQ(update::win32::MakeInstallerFolder(folder), "");  // again: made safe again, not refused
   test::WriteFile(dir / "Planted", "x");
-  EXPECT_EQ(update::win32::MakeInstallerFolder(dir / "Planted"), "a link or file stands where the folder Planted belongs");
+  EXPECT_EQ(update::win32::MakeInstallerFolder(dir / "Planted"), "the folder Planted cannot be used: a file stands in its place");
   EXPECT_NE(update::win32::MakeInstallerFolder(dir / "missing" / "Updates"), "");
 }
 

@@ -1,14 +1,14 @@
 #include "update/win32/installer_trust.hpp"
 
 #include <windows.h>
-#include <aclapi.h>
-#include <sddl.h>
 #include <softpub.h>
 #include <wintrust.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <vector>
+
+#include "platform/private_folder.hpp"
 
 namespace kestro::update::win32 {
 namespace {
@@ -78,45 +78,11 @@ std::string AuthenticodeProblem(const std::filesystem::path& file) {
   return text;
 }
 
-const wchar_t* InstallerFolderSddl() {
-  return L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
-}
-
 std::string MakeInstallerFolder(const std::filesystem::path& folder) {
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(InstallerFolderSddl(), SDDL_REVISION_1, &descriptor,
-                                                            nullptr)) {
-    return "the program update folder's protection could not be prepared";
-  }
-  std::string problem;
-  SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
-  if (!CreateDirectoryW(folder.c_str(), &attributes)) {
-    const DWORD error = GetLastError();
-    const DWORD kind = GetFileAttributesW(folder.c_str());
-    if (error != ERROR_ALREADY_EXISTS || kind == INVALID_FILE_ATTRIBUTES) {
-      problem = "the folder " + folder.filename().string() + " could not be created";
-    } else if ((kind & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || (kind & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-      problem = "a link or file stands where the folder " + folder.filename().string() + " belongs";
-    } else {
-      // It was there already: it is given the protected descriptor again, and
-      // the administrators its ownership, so nobody else keeps a way in.
-      BOOL present = FALSE;
-      BOOL defaulted = FALSE;
-      PACL dacl = nullptr;
-      PSID owner = nullptr;
-      GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted);
-      GetSecurityDescriptorOwner(descriptor, &owner, &defaulted);
-      std::wstring path = folder.wstring();
-      if (SetNamedSecurityInfoW(path.data(), SE_FILE_OBJECT,
-                                OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION |
-                                    PROTECTED_DACL_SECURITY_INFORMATION,
-                                owner, nullptr, dacl, nullptr) != ERROR_SUCCESS) {
-        problem = "the folder " + folder.filename().string() + " could not be protected";
-      }
-    }
-  }
-  LocalFree(descriptor);
-  return problem;
+  const platform::FolderTrust trust = platform::MakeProtectedFolder(folder, platform::kAdministratorsOnlySddl);
+  if (trust == platform::FolderTrust::Trusted) return {};
+  return "the folder " + folder.filename().string() + " cannot be used: " +
+         std::string(platform::FolderTrustText(trust));
 }
 
 }  // namespace kestro::update::win32

@@ -12,15 +12,11 @@ namespace kestro::update::win32 {
 // why the file must not be started.
 std::string AuthenticodeProblem(const std::filesystem::path& file);
 
-// The security descriptor the program-update folder is given: owned by the
-// Administrators group, a protected DACL (nothing inherited from the parent)
-// of full control for SYSTEM and Administrators only.
-const wchar_t* InstallerFolderSddl();
-
-// Creates `folder` (its parent must exist) with InstallerFolderSddl(), or gives
-// an existing one that descriptor again, so that only administrators can
-// write in it. A link, junction or file standing at the path is refused.
-// Empty when the folder is ready, otherwise why not.
+// Creates `folder` (its parent must exist) as a protected folder for SYSTEM and
+// Administrators only (platform::kAdministratorsOnlySddl), or gives an existing
+// one that access list again, so that only administrators can write in it. A
+// link, junction or file standing at the path is refused. Empty when the
+// folder is ready, otherwise why not.
 std::string MakeInstallerFolder(const std::filesystem::path& folder);
 
 }  // namespace kestro::update::win32

@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 #include "systools/path_normalise.hpp"
@@ -13,6 +14,7 @@
 #include "systools/win32/module_window.hpp"
 #include "systools/win32/panel_ids.hpp"
 #include "systools/win32/process_tools.hpp"
+#include "systools/win32/signature_provider.hpp"
 #include "systools/win32/tools_panels.hpp"
 #include "winui/list_view.hpp"
 #include "winui/popup_menu.hpp"
@@ -21,7 +23,8 @@
 namespace kestro::systools {
 namespace {
 
-constexpr UINT kMsgShowInfo = WM_APP + 50;  // fill the information box for the selected row
+constexpr UINT kMsgShowInfo = WM_APP + 50;        // fill the information box for the selected row
+constexpr UINT kMsgSignaturesReady = WM_APP + 51;  // the signature worker has results
 
 // The system's Run dialog, shell32 export number 61.
 using RunFileDialogFn = void(WINAPI*)(HWND, HICON, LPCWSTR, LPCWSTR, LPCWSTR, UINT);
@@ -56,6 +59,9 @@ class ProcessPanel final : public winui::Window, private winui::ListModel {
       case kMsgShowInfo:
         ShowInformation();
         return 0;
+      case kMsgSignaturesReady:
+        TakeSignatures();
+        return 0;
       case kMsgPrepareMenu:
         PrepareMenu();
         return reinterpret_cast<LRESULT>(menu_.handle());
@@ -89,6 +95,7 @@ class ProcessPanel final : public winui::Window, private winui::ListModel {
     infoBox_ = layout().Add(nullptr, {margin, infoTop, kReference.width - margin, kReference.height - margin},
                             winui::kAnchorLeft | winui::kAnchorRight | winui::kAnchorBottom);
     BuildMenu();
+    signatures_ = std::make_unique<SignatureProvider>(hwnd(), kMsgSignaturesReady);
     Refresh();
     return true;
   }
@@ -194,10 +201,29 @@ class ProcessPanel final : public winui::Window, private winui::ListModel {
       }
     }
     restoringSelection_ = false;
-    for (std::size_t i = 0; i < listing.signatureStates.size(); ++i) {
-      ReportSignatureState(Owner(), host_.programTitle,
-                           static_cast<SignatureState>(listing.signatureStates[i]));
+    // Signatures: what an earlier check found is shown at once; every file is
+    // checked again on the worker and its row updated when the answer comes.
+    std::vector<std::wstring> paths;
+    for (ProcessRow& row : rows_) {
+      const auto known = knownSignatures_.find(row.path);
+      if (known != knownSignatures_.end()) row.signedFile = EmbeddedSignatureValue(known->second) == 1;
+      paths.push_back(row.path);
     }
+    signatures_->Request(++generation_, paths);
+  }
+
+  void TakeSignatures() {
+    bool changed = false;
+    for (const SignatureProvider::Result& result : signatures_->Take()) {
+      if (result.generation != generation_ || result.row >= rows_.size()) continue;
+      ProcessRow& row = rows_[result.row];
+      knownSignatures_[row.path] = result.state;
+      const bool isSigned = EmbeddedSignatureValue(result.state) == 1;
+      changed = changed || row.signedFile != isSigned;
+      row.signedFile = isSigned;
+      ReportSignatureState(Owner(), host_.programTitle, result.state);
+    }
+    if (changed) list_.RedrawRows();
   }
 
   // "Process Name", "Directory", "Size" and "PID" fitted to their contents;
@@ -354,6 +380,9 @@ class ProcessPanel final : public winui::Window, private winui::ListModel {
   }
 
   ToolsPanelHost host_;
+  std::unique_ptr<SignatureProvider> signatures_;
+  std::uint64_t generation_ = 0;  // of the rows shown
+  std::map<std::wstring, SignatureState> knownSignatures_;
   winui::ListView list_;
   winui::PopupMenu menu_;
   HMENU actionsMenu_ = nullptr;

@@ -86,8 +86,6 @@ ProcessListing ListProcesses() {
     ProcessRow row;
     row.name = TextUpToNul(entry.szExeFile, MAX_PATH);
     row.path = path;
-    const SignatureState signature = TestEmbeddedSignature(path);
-    row.signedFile = EmbeddedSignatureValue(signature) == 1;
     row.sizeText = FileSizeText(path);
     row.pid = entry.th32ProcessID;
     PROCESS_MEMORY_COUNTERS counters{};
@@ -95,7 +93,6 @@ ProcessListing ListProcesses() {
       row.workingSetBytes = counters.WorkingSetSize;
     row.creationTime = CreationTimeOf(process.get());
     listing.rows.push_back(std::move(row));
-    listing.signatureStates.push_back(static_cast<int>(signature));
   }
   return listing;
 }

@@ -71,7 +71,14 @@ TEST_F(ProcessPanelTest, ListsAStartedProgramWithItsColumns) {
   EXPECT_EQ(CellText(list_, row, 0), L"kestro_systools_sleeper.exe");
   EXPECT_EQ(_wcsicmp(CellText(list_, row, 1).c_str(), StartedProgram::Path().c_str()), 0)
       << CellText(list_, row, 1);
-  EXPECT_EQ(CellText(list_, row, 2), L"No");
+  // The signature comes from the worker a moment later.
+  EXPECT_TRUE(test::WaitFor(
+      [&] {
+        test::PumpMessages(std::chrono::milliseconds(20));
+        return CellText(list_, row, 2) == L"No";
+      },
+      std::chrono::seconds(10)))
+      << CellText(list_, row, 2);
   EXPECT_EQ(CellText(list_, row, 3), FileSizeText(StartedProgram::Path()));
   const std::wstring memory = CellText(list_, row, 5);
   EXPECT_GE(memory.size(), 4u);

@@ -12,8 +12,8 @@ namespace kestro::keyboard {
 namespace {
 
 // The key grid in pixels at 96 DPI, scaled to the window's DPI when placed.
-constexpr int kKey = 34;     // key width and height
-constexpr int kPitch = 36;   // key width plus gap
+constexpr int kKey = 34;    // key width and height
+constexpr int kPitch = 36;  // key width plus gap
 constexpr int kMargin = 8;
 constexpr int kRowTop = 44;
 constexpr int kClientWidth = kMargin + 12 * kPitch + 2 * kPitch + 16 + kMargin;
@@ -45,8 +45,8 @@ int IdOf(KeyId key) {
 
 std::vector<KeyId> AllKeys() {
   std::vector<KeyId> keys;
-  for (KeyGroup group : {KeyGroup::Huruf, KeyGroup::Number, KeyGroup::Symbol, KeyGroup::Del, KeyGroup::Con,
-                         KeyGroup::Con1}) {
+  for (KeyGroup group :
+       {KeyGroup::Huruf, KeyGroup::Number, KeyGroup::Symbol, KeyGroup::Del, KeyGroup::Con, KeyGroup::Con1}) {
     for (int i = 0; i < KeyCount(group); ++i) keys.push_back({group, i});
   }
   return keys;
@@ -110,7 +110,8 @@ class KeyboardFrame final : public winui::Window {
  private:
   HWND AddButton(int id, int x, int y, int width) {
     const winui::Theme& look = theme();
-    HWND button = AddControl(L"BUTTON", L"", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, id, 0, winui::Font::System);
+    HWND button =
+        AddControl(L"BUTTON", L"", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, id, 0, winui::Font::System);
     MoveWindow(button, look.Scale(x), look.Scale(y), look.Scale(width), look.Scale(kKey), FALSE);
     return button;
   }
@@ -155,10 +156,10 @@ class KeyboardFrame final : public winui::Window {
     // Row 4: the space bar and the Caps Lock indicator.
     const int spaceY = kRowTop + 4 * kPitch;
     AddButton(kIdHurufBase + kSpaceIndex, kMargin + 3 * kPitch, spaceY, 7 * kPitch - 2);
-    keyboard_.lblInfo_ =
-        AddControl(L"STATIC", L"", WS_VISIBLE | SS_CENTER | SS_CENTERIMAGE, kIdLblInfo, 0, winui::Font::System);
-    MoveWindow(keyboard_.lblInfo_, look.Scale(kMargin + 11 * kPitch), look.Scale(spaceY), look.Scale(3 * kPitch),
-               look.Scale(kKey), FALSE);
+    keyboard_.lblInfo_ = AddControl(L"STATIC", L"", WS_VISIBLE | SS_CENTER | SS_CENTERIMAGE, kIdLblInfo, 0,
+                                    winui::Font::System);
+    MoveWindow(keyboard_.lblInfo_, look.Scale(kMargin + 11 * kPitch), look.Scale(spaceY),
+               look.Scale(3 * kPitch), look.Scale(kKey), FALSE);
   }
 
   KeyboardWindow& keyboard_;
@@ -181,9 +182,10 @@ bool KeyboardWindow::Create(HINSTANCE instance) {
   AdjustWindowRectEx(&area, style, FALSE, 0);
   winui::WindowClass windowClass{kWindowClass, GetSysColorBrush(COLOR_BTNFACE), nullptr,
                                  LoadIconW(nullptr, IDI_APPLICATION)};
-  winui::WindowPlacement placement{0,           style, kWindowCaption, CW_USEDEFAULT, CW_USEDEFAULT,
-                                   area.right - area.left, area.bottom - area.top};
-  if (winui::Window::Create(std::make_unique<KeyboardFrame>(*this), windowClass, placement, instance) == nullptr)
+  winui::WindowPlacement placement{
+      0, style, kWindowCaption, CW_USEDEFAULT, CW_USEDEFAULT, area.right - area.left, area.bottom - area.top};
+  if (winui::Window::Create(std::make_unique<KeyboardFrame>(*this), windowClass, placement, instance) ==
+      nullptr)
     return false;
   Refresh();
   return true;
@@ -193,8 +195,9 @@ bool KeyboardWindow::KeyFromId(int id, KeyId& key) const {
   const struct {
     int base;
     KeyGroup group;
-  } ranges[] = {{kIdHurufBase, KeyGroup::Huruf}, {kIdNumberBase, KeyGroup::Number}, {kIdSymbolBase, KeyGroup::Symbol},
-                {kIdDel, KeyGroup::Del},         {kIdConBase, KeyGroup::Con},       {kIdCon1Base, KeyGroup::Con1}};
+  } ranges[] = {{kIdHurufBase, KeyGroup::Huruf},   {kIdNumberBase, KeyGroup::Number},
+                {kIdSymbolBase, KeyGroup::Symbol}, {kIdDel, KeyGroup::Del},
+                {kIdConBase, KeyGroup::Con},       {kIdCon1Base, KeyGroup::Con1}};
   for (const auto& range : ranges) {
     if (id >= range.base && id < range.base + KeyCount(range.group)) {
       key = {range.group, id - range.base};
@@ -279,8 +282,8 @@ HRESULT KeyboardWindow::Show(short style, HWND owner) {
   if (style == 1 && (modal_ || IsWindowVisible(window_))) return E_UNEXPECTED;  // already shown
   if (owner != nullptr) {
     if (!IsWindow(owner)) return E_INVALIDARG;
-    owner = GetAncestor(owner, GA_ROOT);  // only a top-level window can own another
-    if (owner == window_) return E_INVALIDARG;  // owned by itself: an ownership loop
+    owner = GetAncestor(owner, GA_ROOT);               // only a top-level window can own another
+    if (owner == window_) return E_INVALIDARG;         // owned by itself: an ownership loop
     if (owner == GetDesktopWindow()) owner = nullptr;  // owned by the desktop means unowned
   }
   SetWindowLongPtrW(window_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));

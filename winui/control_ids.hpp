@@ -12,14 +12,14 @@
 namespace kestro::winui {
 
 enum class IdBlock {
-  Keyboard,         // keyboard/ frmUtama
-  ProcessPanel,     // systools/ process manager panel
-  ServicesPanel,    // systools/ service manager panel
-  ProcessDetail,    // systools/ frmModule
-  LauncherRow,      // systools/ launcher row
-  AppMain,          // app/ main window and its pages (numbered when app/ moves here)
-  UpdatePage,       // app/update_page
-  ScanPage,         // app/scan_page and the quarantine panel (numbered when they move here)
+  Keyboard,       // keyboard/ frmUtama
+  ProcessPanel,   // systools/ process manager panel
+  ServicesPanel,  // systools/ service manager panel
+  ProcessDetail,  // systools/ frmModule
+  LauncherRow,    // systools/ launcher row
+  AppMain,        // app/ main window and its pages (numbered when app/ moves here)
+  UpdatePage,     // app/update_page
+  ScanPage,       // app/scan_page and the quarantine panel (numbered when they move here)
   Count,
 };
 

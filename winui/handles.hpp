@@ -44,9 +44,13 @@ struct RegistryKey {
   static void Close(Handle key) { RegCloseKey(key); }
 };
 
-inline void DeleteGdiObject(HGDIOBJ object) { DeleteObject(object); }
+inline void DeleteGdiObject(HGDIOBJ object) {
+  DeleteObject(object);
+}
 // A DC from GetDC / GetWindowDC goes back to the window it came from.
-inline void ReleaseWindowDc(HDC dc) { ReleaseDC(WindowFromDC(dc), dc); }
+inline void ReleaseWindowDc(HDC dc) {
+  ReleaseDC(WindowFromDC(dc), dc);
+}
 
 }  // namespace traits
 
@@ -60,7 +64,7 @@ using OwnedFont = OwnedGdi<HFONT>;
 using OwnedBrush = OwnedGdi<HBRUSH>;
 using OwnedPen = OwnedGdi<HPEN>;
 using OwnedBitmap = OwnedGdi<HBITMAP>;
-using OwnedMemoryDc = Owned<traits::Simple<HDC, DeleteDC>>;   // CreateCompatibleDC
+using OwnedMemoryDc = Owned<traits::Simple<HDC, DeleteDC>>;                 // CreateCompatibleDC
 using OwnedWindowDc = Owned<traits::Simple<HDC, traits::ReleaseWindowDc>>;  // GetDC
 using OwnedIcon = Owned<traits::Simple<HICON, DestroyIcon>>;
 using OwnedMenu = Owned<traits::Simple<HMENU, DestroyMenu>>;

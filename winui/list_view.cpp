@@ -8,10 +8,11 @@ namespace kestro::winui {
 
 void ListView::Create(HWND parent, int id, DWORD extraStyle, const ListModel& model, const Theme& theme) {
   model_ = &model;
-  list_ = CreateWindowExW(0, WC_LISTVIEWW, L"",
-                          WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS | extraStyle,
-                          0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                          reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
+  list_ = CreateWindowExW(
+      0, WC_LISTVIEWW, L"",
+      WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS | extraStyle, 0, 0, 0,
+      0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+      reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
   if (list_ == nullptr) return;
   ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_LABELTIP);
   theme.UseFont(list_);
@@ -77,7 +78,8 @@ void ListView::FitColumn(int column) const {
   lvc.cchTextMax = 128;
   ListView_GetColumn(list_, column, &lvc);
   const int headingWidth = ListView_GetStringWidth(list_, heading) + 18;
-  if (ListView_GetColumnWidth(list_, column) < headingWidth) ListView_SetColumnWidth(list_, column, headingWidth);
+  if (ListView_GetColumnWidth(list_, column) < headingWidth)
+    ListView_SetColumnWidth(list_, column, headingWidth);
 }
 
 void ListView::ShrinkToFit(int elastic, int minimumWidth, int lastColumnShown) const {
@@ -96,11 +98,14 @@ void ListView::ShrinkToFit(int elastic, int minimumWidth, int lastColumnShown) c
   ListView_SetColumnWidth(list_, elastic, std::max(minimumWidth, width - (total - available)));
 }
 
-int ListView::SelectedRow() const { return ListView_GetNextItem(list_, -1, LVNI_SELECTED); }
+int ListView::SelectedRow() const {
+  return ListView_GetNextItem(list_, -1, LVNI_SELECTED);
+}
 
 std::vector<int> ListView::SelectedRows() const {
   std::vector<int> rows;
-  for (int i = ListView_GetNextItem(list_, -1, LVNI_SELECTED); i >= 0; i = ListView_GetNextItem(list_, i, LVNI_SELECTED))
+  for (int i = ListView_GetNextItem(list_, -1, LVNI_SELECTED); i >= 0;
+       i = ListView_GetNextItem(list_, i, LVNI_SELECTED))
     rows.push_back(i);
   return rows;
 }

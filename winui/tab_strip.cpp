@@ -20,7 +20,9 @@ struct ThreadStrips {
 };
 thread_local ThreadStrips threadStrips;
 
-int TabCount(HWND tabs) { return static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0)); }
+int TabCount(HWND tabs) {
+  return static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+}
 
 void SelectAndNotify(HWND tabs, int index) {
   const int count = TabCount(tabs);
@@ -136,10 +138,11 @@ LRESULT CALLBACK FlatTabs(HWND tabs, UINT message, WPARAM wParam, LPARAM lParam,
 
 }  // namespace
 
-void TabStrip::Create(HWND parent, int id, std::initializer_list<const wchar_t*> captions, const Theme& theme) {
+void TabStrip::Create(HWND parent, int id, std::initializer_list<const wchar_t*> captions,
+                      const Theme& theme) {
   tabs_ = CreateWindowExW(0, WC_TABCONTROLW, L"",
-                          WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | TCS_FOCUSONBUTTONDOWN, 0, 0, 0, 0,
-                          parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                          WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | TCS_FOCUSONBUTTONDOWN, 0, 0,
+                          0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                           reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
   if (tabs_ == nullptr) return;
   theme.UseFont(tabs_, Font::BodyBold);  // items are measured for the wider, bold caption
@@ -155,11 +158,17 @@ void TabStrip::Create(HWND parent, int id, std::initializer_list<const wchar_t*>
   Register(tabs_);
 }
 
-int TabStrip::Current() const { return TabCtrl_GetCurSel(tabs_); }
+int TabStrip::Current() const {
+  return TabCtrl_GetCurSel(tabs_);
+}
 
-int TabStrip::Count() const { return TabCount(tabs_); }
+int TabStrip::Count() const {
+  return TabCount(tabs_);
+}
 
-void TabStrip::Select(int index) const { SelectAndNotify(tabs_, index); }
+void TabStrip::Select(int index) const {
+  SelectAndNotify(tabs_, index);
+}
 
 void TabStrip::Move(const RECT& where) const {
   MoveWindow(tabs_, where.left, where.top, where.right - where.left, where.bottom - where.top, TRUE);

@@ -91,7 +91,9 @@ int Theme::DpiOf(HWND window) {
   return ScreenDpi();
 }
 
-const Theme& Theme::ForWindow(HWND window) { return ForDpi(DpiOf(window)); }
+const Theme& Theme::ForWindow(HWND window) {
+  return ForDpi(DpiOf(window));
+}
 
 HFONT Theme::GetFont(Font font) const {
   if (font == Font::System) return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
@@ -110,11 +112,16 @@ void Theme::UseFont(HWND control, Font font) const {
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont(font)), TRUE);
 }
 
-void Theme::Fill(HDC dc, const RECT& rect, COLORREF colour) { FillRect(dc, &rect, Brush(colour)); }
+void Theme::Fill(HDC dc, const RECT& rect, COLORREF colour) {
+  FillRect(dc, &rect, Brush(colour));
+}
 
-void Theme::Frame(HDC dc, const RECT& rect, COLORREF colour) { FrameRect(dc, &rect, Brush(colour)); }
+void Theme::Frame(HDC dc, const RECT& rect, COLORREF colour) {
+  FrameRect(dc, &rect, Brush(colour));
+}
 
-void Theme::DrawTextIn(HDC dc, std::wstring_view text, RECT rect, Font font, COLORREF colour, UINT format) const {
+void Theme::DrawTextIn(HDC dc, std::wstring_view text, RECT rect, Font font, COLORREF colour,
+                       UINT format) const {
   Selected selected(dc, GetFont(font));
   SetTextColor(dc, colour);
   SetBkMode(dc, TRANSPARENT);

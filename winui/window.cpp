@@ -62,8 +62,8 @@ struct Window::Making {
   bool freed = false;
 };
 
-HWND Window::Create(std::unique_ptr<Window> self, const WindowClass& windowClass, const WindowPlacement& placement,
-                    HINSTANCE instance) {
+HWND Window::Create(std::unique_ptr<Window> self, const WindowClass& windowClass,
+                    const WindowPlacement& placement, HINSTANCE instance) {
   if (instance == nullptr) instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW existing{};
   existing.cbSize = sizeof existing;
@@ -82,8 +82,8 @@ HWND Window::Create(std::unique_ptr<Window> self, const WindowClass& windowClass
   }
   Making making{self.get()};
   self->making_ = &making;
-  HWND window = CreateWindowExW(placement.exStyle, windowClass.name, placement.title, placement.style, placement.x,
-                                placement.y, placement.width, placement.height, placement.parent,
+  HWND window = CreateWindowExW(placement.exStyle, windowClass.name, placement.title, placement.style,
+                                placement.x, placement.y, placement.width, placement.height, placement.parent,
                                 placement.menuOrId, instance, &making);
   if (!making.attached) return window;  // never reached the procedure: `self` deletes it
   Window* object = self.release();      // the window's now
@@ -95,13 +95,16 @@ HWND Window::Create(std::unique_ptr<Window> self, const WindowClass& windowClass
   return window;
 }
 
-void Window::UnregisterWindowClass(const wchar_t* name, HINSTANCE instance) { ::UnregisterClassW(name, instance); }
+void Window::UnregisterWindowClass(const wchar_t* name, HINSTANCE instance) {
+  ::UnregisterClassW(name, instance);
+}
 
 HWND Window::AddControl(const wchar_t* className, const wchar_t* text, DWORD style, int id, DWORD exStyle,
                         Font font) {
-  HWND control = CreateWindowExW(exStyle, className, text, WS_CHILD | style, 0, 0, 0, 0, hwnd_,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                 reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd_, GWLP_HINSTANCE)), nullptr);
+  HWND control =
+      CreateWindowExW(exStyle, className, text, WS_CHILD | style, 0, 0, 0, 0, hwnd_,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                      reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd_, GWLP_HINSTANCE)), nullptr);
   if (control != nullptr) theme().UseFont(control, font);
   return control;
 }
@@ -125,10 +128,14 @@ LRESULT CALLBACK Window::Procedure(HWND window, UINT message, WPARAM wParam, LPA
     result = self->Dispatch(message, wParam, lParam);
   } catch (const std::exception& error) {
     ReportException(message, error.what());
-    result = message == WM_CREATE ? -1 : message == WM_NCCREATE ? FALSE : DefWindowProcW(window, message, wParam, lParam);
+    result = message == WM_CREATE     ? -1
+             : message == WM_NCCREATE ? FALSE
+                                      : DefWindowProcW(window, message, wParam, lParam);
   } catch (...) {
     ReportException(message, nullptr);
-    result = message == WM_CREATE ? -1 : message == WM_NCCREATE ? FALSE : DefWindowProcW(window, message, wParam, lParam);
+    result = message == WM_CREATE     ? -1
+             : message == WM_NCCREATE ? FALSE
+                                      : DefWindowProcW(window, message, wParam, lParam);
   }
   --self->depth_;
   if (message == WM_NCDESTROY) {

@@ -66,8 +66,8 @@ class Window {
 
   // Registers the class on first use (in `instance`; null: the program) and
   // makes the window for `self`, which the window owns from then on.
-  static HWND Create(std::unique_ptr<Window> self, const WindowClass& windowClass, const WindowPlacement& placement,
-                     HINSTANCE instance = nullptr);
+  static HWND Create(std::unique_ptr<Window> self, const WindowClass& windowClass,
+                     const WindowPlacement& placement, HINSTANCE instance = nullptr);
   static void UnregisterWindowClass(const wchar_t* name, HINSTANCE instance);
 
   HWND hwnd() const { return hwnd_; }

@@ -10,7 +10,9 @@
 namespace kestro::systools {
 namespace {
 
-void CloseStore(HCERTSTORE store) { CertCloseStore(store, 0); }
+void CloseStore(HCERTSTORE store) {
+  CertCloseStore(store, 0);
+}
 using OwnedCryptMessage = winui::Owned<winui::traits::Simple<HCRYPTMSG, CryptMsgClose>>;
 using OwnedCertStore = winui::Owned<winui::traits::Simple<HCERTSTORE, CloseStore>>;
 

@@ -114,11 +114,14 @@ class LauncherRow final : public winui::Window {
       DrawTextW(dc, caption, -1, &wrapped, DT_CALCRECT | DT_WORDBREAK | DT_HIDEPREFIX);
     }
     const int iconHeight = icon != nullptr ? 16 + 4 : 0;
-    if (height >= 56 && wrapped.right <= box.right - box.left - 6 && iconHeight + wrapped.bottom <= height - 6) {
+    if (height >= 56 && wrapped.right <= box.right - box.left - 6 &&
+        iconHeight + wrapped.bottom <= height - 6) {
       const int top = box.top + (height - iconHeight - wrapped.bottom) / 2;
-      if (icon != nullptr) DrawIconEx(dc, (box.left + box.right) / 2 - 8, top, icon, 16, 16, 0, nullptr, DI_NORMAL);
+      if (icon != nullptr)
+        DrawIconEx(dc, (box.left + box.right) / 2 - 8, top, icon, 16, 16, 0, nullptr, DI_NORMAL);
       RECT text = {box.left + 3, top + iconHeight, box.right - 3, top + iconHeight + wrapped.bottom};
-      theme().DrawTextIn(dc, caption, text, Font::Small, colours::kText, DT_CENTER | DT_WORDBREAK | DT_HIDEPREFIX);
+      theme().DrawTextIn(dc, caption, text, Font::Small, colours::kText,
+                         DT_CENTER | DT_WORDBREAK | DT_HIDEPREFIX);
     } else {
       const int iconSpace = icon != nullptr ? 19 : 0;
       const int content = std::min<int>(iconSpace + extent.cx, box.right - box.left - 6);
@@ -174,9 +177,9 @@ class LauncherRow final : public winui::Window {
 }  // namespace
 
 HWND CreateLauncherRow(HWND parent, const ToolsPanelHost& host) {
-  return winui::Window::Create(std::make_unique<LauncherRow>(host), {L"KestroLauncherRow"},
-                               {WS_EX_CONTROLPARENT, WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, L"", 0, 0, 0, 0,
-                                parent, nullptr});
+  return winui::Window::Create(
+      std::make_unique<LauncherRow>(host), {L"KestroLauncherRow"},
+      {WS_EX_CONTROLPARENT, WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, L"", 0, 0, 0, 0, parent, nullptr});
 }
 
 }  // namespace kestro::systools

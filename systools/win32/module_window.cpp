@@ -60,9 +60,10 @@ class ModuleWindow final : public winui::Window, private winui::ListModel {
       x = std::max(0L, frame.left + (frame.right - frame.left - width) / 2);
       y = std::max(0L, frame.top + (frame.bottom - frame.top - height) / 2);
     }
-    return Create(std::move(window), {L"KestroProcessDetail"},
-                  {WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
-                   L"Process Detail Info", x, y, width, height, owner, nullptr});
+    return Create(
+        std::move(window), {L"KestroProcessDetail"},
+        {WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
+         L"Process Detail Info", x, y, width, height, owner, nullptr});
   }
 
   bool pendingSignatureReport() const { return pendingSignatureReport_; }
@@ -136,8 +137,10 @@ class ModuleWindow final : public winui::Window, private winui::ListModel {
     tabs_.Move({margin, tabTop, client.right - margin, tabTop + tabHeight});
     pageTop_ = tabTop + tabHeight + du.Y(1);
 
-    const HWND close = AddControl(L"BUTTON", L"Close", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, kIdDetailClose);
-    MoveWindow(close, client.right - margin - du.X(50), client.bottom - du.Y(7) - du.Y(14), du.X(50), du.Y(14), FALSE);
+    const HWND close =
+        AddControl(L"BUTTON", L"Close", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, kIdDetailClose);
+    MoveWindow(close, client.right - margin - du.X(50), client.bottom - du.Y(7) - du.Y(14), du.X(50),
+               du.Y(14), FALSE);
     pageBottom_ = client.bottom - du.Y(7) - du.Y(14) - du.Y(5);
     pageRect_ = {margin, pageTop_, client.right - margin, pageBottom_};
 
@@ -167,9 +170,9 @@ class ModuleWindow final : public winui::Window, private winui::ListModel {
     page0_.push_back(icon);
     MoveWindow(icon, left, y, 32, 32, FALSE);
     const int textLeft = left + 32 + du.X(8);
-    page0_.push_back(Place(Static(FileNameOf(path_).c_str(), kIdFileName,
-                                  SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, Font::Heading),
-                           textLeft, y - du.Y(1), right - textLeft, du.Y(11)));
+    page0_.push_back(Place(
+        Static(FileNameOf(path_).c_str(), kIdFileName, SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, Font::Heading),
+        textLeft, y - du.Y(1), right - textLeft, du.Y(11)));
     page0_.push_back(Place(Static(version[VersionField::CompanyName].c_str(), kIdDetailCompany,
                                   SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS),
                            textLeft, y + du.Y(10), right - textLeft, du.Y(9)));
@@ -233,7 +236,8 @@ class ModuleWindow final : public winui::Window, private winui::ListModel {
     moduleList_.AddColumns(kColumns);
     ListView_SetImageList(moduleList_.hwnd(), SystemImageList(true), LVSIL_SMALL);
     moduleList_.Reload();
-    Place(moduleList_.hwnd(), left, top + du.Y(13), right - left, pageRect_.bottom - du.Y(7) - (top + du.Y(13)));
+    Place(moduleList_.hwnd(), left, top + du.Y(13), right - left,
+          pageRect_.bottom - du.Y(7) - (top + du.Y(13)));
     moduleList_.FitColumn(0);
     page1_.push_back(moduleList_.hwnd());
 

@@ -48,11 +48,15 @@ inline constexpr int kIdLauncherBase = 2401;
 
 using winui::IdBlock;
 using winui::InBlock;
-static_assert(InBlock(IdBlock::ProcessPanel, kIdProcessList) && InBlock(IdBlock::ProcessPanel, kCmdProperties) &&
+static_assert(InBlock(IdBlock::ProcessPanel, kIdProcessList) &&
+              InBlock(IdBlock::ProcessPanel, kCmdProperties) &&
               InBlock(IdBlock::ProcessPanel, kCmdPriorityBase + 4));
-static_assert(InBlock(IdBlock::ServicesPanel, kIdServiceList) && InBlock(IdBlock::ServicesPanel, kCmdServiceBase + 3));
-static_assert(InBlock(IdBlock::ProcessDetail, kIdDetailPath) && InBlock(IdBlock::ProcessDetail, kIdModuleEmpty));
-static_assert(InBlock(IdBlock::LauncherRow, kIdLauncherBase) && InBlock(IdBlock::LauncherRow, kIdLauncherBase + 5));
+static_assert(InBlock(IdBlock::ServicesPanel, kIdServiceList) &&
+              InBlock(IdBlock::ServicesPanel, kCmdServiceBase + 3));
+static_assert(InBlock(IdBlock::ProcessDetail, kIdDetailPath) &&
+              InBlock(IdBlock::ProcessDetail, kIdModuleEmpty));
+static_assert(InBlock(IdBlock::LauncherRow, kIdLauncherBase) &&
+              InBlock(IdBlock::LauncherRow, kIdLauncherBase + 5));
 
 // Private messages.
 // Process or service panel: sets the pop-up menu's states as a right click

@@ -121,7 +121,7 @@ class PerformancePanel final : public winui::Window {
     }
     RECT text = {box.left, box.bottom - labelHeight - du.Y(2), box.right, box.bottom - du.Y(2)};
     theme().DrawTextIn(dc, label.text, text, Font::Meter, label.colour,
-                   DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+                       DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   }
 
   void PaintHistory(HDC dc, const RECT& box) const {
@@ -157,7 +157,8 @@ class PerformancePanel final : public winui::Window {
       const auto& row = panel.rows[static_cast<std::size_t>(r)];
       RECT line = {body.left, body.top + r * rowHeight, body.right, body.top + (r + 1) * rowHeight};
       theme().DrawTextIn(dc, row.caption, line, Font::Body, colours::kTextMuted);
-      theme().DrawTextIn(dc, row.value, line, Font::Body, colours::kText, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+      theme().DrawTextIn(dc, row.value, line, Font::Body, colours::kText,
+                         DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
     }
   }
 

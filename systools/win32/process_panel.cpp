@@ -23,7 +23,7 @@
 namespace kestro::systools {
 namespace {
 
-constexpr UINT kMsgShowInfo = WM_APP + 50;        // fill the information box for the selected row
+constexpr UINT kMsgShowInfo = WM_APP + 50;         // fill the information box for the selected row
 constexpr UINT kMsgSignaturesReady = WM_APP + 51;  // the signature worker has results
 
 // The system's Run dialog, shell32 export number 61.
@@ -91,7 +91,8 @@ class ProcessPanel final : public winui::Window, private winui::ListModel {
     const int margin = du.X(6);
     const int infoTop = kReference.height - margin - du.Y(40);
     layout().SetReference(kReference);
-    layout().Add(list_.hwnd(), {margin, margin, kReference.width - margin, infoTop - du.Y(4)}, winui::kAnchorAll);
+    layout().Add(list_.hwnd(), {margin, margin, kReference.width - margin, infoTop - du.Y(4)},
+                 winui::kAnchorAll);
     infoBox_ = layout().Add(nullptr, {margin, infoTop, kReference.width - margin, kReference.height - margin},
                             winui::kAnchorLeft | winui::kAnchorRight | winui::kAnchorBottom);
     BuildMenu();
@@ -167,7 +168,8 @@ class ProcessPanel final : public winui::Window, private winui::ListModel {
     menu_.AddSeparator(actionsMenu_);
     menu_.Add(kCmdEndProcess, L"End Process", actionsMenu_);
     priorityMenu_ = menu_.AddSubmenu(L"Set Priority");
-    for (const PriorityItem& item : kPriorityItems) menu_.Add(kCmdPriorityBase + item.index, item.caption, priorityMenu_);
+    for (const PriorityItem& item : kPriorityItems)
+      menu_.Add(kCmdPriorityBase + item.index, item.caption, priorityMenu_);
     menu_.AddSeparator();
     menu_.Add(kCmdProcessInformation, L"Process Information");
     menu_.AddSeparator();
@@ -231,7 +233,8 @@ class ProcessPanel final : public winui::Window, private winui::ListModel {
   void FitColumns() {
     const winui::DialogUnits& du = theme().Units();
     for (const int column : {0, 1, 3, 4}) list_.FitColumn(column);
-    if (ListView_GetColumnWidth(list_.hwnd(), 0) > du.X(80)) ListView_SetColumnWidth(list_.hwnd(), 0, du.X(80));
+    if (ListView_GetColumnWidth(list_.hwnd(), 0) > du.X(80))
+      ListView_SetColumnWidth(list_.hwnd(), 0, du.X(80));
     list_.ShrinkToFit(static_cast<int>(ProcessColumn::Directory), du.X(90));
   }
 
@@ -358,23 +361,26 @@ class ProcessPanel final : public winui::Window, private winui::ListModel {
     winui::Theme::Fill(dc, infoRect_, colours::kCardBackground);
     winui::Theme::Frame(dc, infoRect_, colours::kRule);
     const int pad = du.X(4);
-    RECT title = {infoRect_.left + pad, infoRect_.top + du.Y(2), infoRect_.right - pad, infoRect_.top + du.Y(11)};
+    RECT title = {infoRect_.left + pad, infoRect_.top + du.Y(2), infoRect_.right - pad,
+                  infoRect_.top + du.Y(11)};
     look.DrawTextIn(dc, L"Process Information", title, Font::BodyBold, colours::kText);
     const int iconTop = static_cast<int>(title.bottom) + du.Y(2);
     const int textLeft = infoRect_.left + pad + look.Scale(32) + du.X(6);
     const int line = du.Y(9);
     if (infoPath_.empty()) {
       RECT hint = {infoRect_.left + pad, iconTop, infoRect_.right - pad, iconTop + line};
-      look.DrawTextIn(dc, L"Select a process to see its file details. Right-click a process for its actions.", hint,
-                      Font::Body, colours::kTextMuted);
+      look.DrawTextIn(dc, L"Select a process to see its file details. Right-click a process for its actions.",
+                      hint, Font::Body, colours::kTextMuted);
       return;
     }
     DrawFileIcon(dc, infoPath_, infoRect_.left + pad, iconTop);
     const std::wstring lines[3] = {infoVersion_[VersionField::CompanyName], infoPath_,
                                    infoVersion_[VersionField::FileDescription]};
     for (int i = 0; i < 3; ++i) {
-      RECT r = {textLeft, iconTop + i * line - du.Y(1), infoRect_.right - pad, iconTop + (i + 1) * line - du.Y(1)};
-      look.DrawTextIn(dc, lines[i], r, i == 0 ? Font::BodyBold : Font::Body, i == 1 ? colours::kText : colours::kTextMuted,
+      RECT r = {textLeft, iconTop + i * line - du.Y(1), infoRect_.right - pad,
+                iconTop + (i + 1) * line - du.Y(1)};
+      look.DrawTextIn(dc, lines[i], r, i == 0 ? Font::BodyBold : Font::Body,
+                      i == 1 ? colours::kText : colours::kTextMuted,
                       DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_PATH_ELLIPSIS);
     }
   }
@@ -403,9 +409,9 @@ class ProcessPanel final : public winui::Window, private winui::ListModel {
 
 HWND CreateProcessManagerPanel(HWND parent, const ToolsPanelHost& host) {
   EnableDebugPrivilege();
-  return winui::Window::Create(std::make_unique<ProcessPanel>(host), {L"KestroProcessManagerPanel"},
-                               {WS_EX_CONTROLPARENT, WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, L"", 0, 0, 0, 0,
-                                parent, nullptr});
+  return winui::Window::Create(
+      std::make_unique<ProcessPanel>(host), {L"KestroProcessManagerPanel"},
+      {WS_EX_CONTROLPARENT, WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, L"", 0, 0, 0, 0, parent, nullptr});
 }
 
 }  // namespace kestro::systools

@@ -181,7 +181,8 @@ ProcessDetail ReadProcessDetail(DWORD pid) {
   }
 
   if (detail.parentPid != 0) {
-    winui::OwnedHandle parent(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, detail.parentPid));
+    winui::OwnedHandle parent(
+        OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, detail.parentPid));
     // An ended process that is still held open somewhere is not there any
     // more, and a process created after the child only reuses the parent's
     // identifier.

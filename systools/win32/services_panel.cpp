@@ -16,7 +16,9 @@ namespace {
 
 namespace colours = winui::colours;
 
-int ServiceCommand(ServiceMenuItem item) { return kCmdServiceBase + static_cast<int>(item); }
+int ServiceCommand(ServiceMenuItem item) {
+  return kCmdServiceBase + static_cast<int>(item);
+}
 
 class ServicesPanel final : public winui::Window, private winui::ListModel {
  public:
@@ -39,8 +41,10 @@ class ServicesPanel final : public winui::Window, private winui::ListModel {
 
   bool OnCreate() override {
     list_.Create(hwnd(), kIdServiceList, LVS_SINGLESEL, *this, theme());
-    static constexpr winui::ListColumn kColumns[] = {
-        {L"Service Name", false, 120}, {L"Description", false, 200}, {L"Status", false, 70}, {L"Path", false, 300}};
+    static constexpr winui::ListColumn kColumns[] = {{L"Service Name", false, 120},
+                                                     {L"Description", false, 200},
+                                                     {L"Status", false, 70},
+                                                     {L"Path", false, 300}};
     list_.AddColumns(kColumns);
     menu_.Add(ServiceCommand(ServiceMenuItem::Start), L"Start");
     menu_.Add(ServiceCommand(ServiceMenuItem::Stop), L"Stop");
@@ -52,9 +56,11 @@ class ServicesPanel final : public winui::Window, private winui::ListModel {
     const int margin = du.X(6);
     const int footerTop = kReference.height - margin - du.Y(10);
     layout().SetReference(kReference);
-    layout().Add(list_.hwnd(), {margin, margin, kReference.width - margin, footerTop - du.Y(2)}, winui::kAnchorAll);
-    footerBox_ = layout().Add(nullptr, {margin, footerTop, kReference.width - margin, kReference.height - margin},
-                              winui::kAnchorLeft | winui::kAnchorRight | winui::kAnchorBottom);
+    layout().Add(list_.hwnd(), {margin, margin, kReference.width - margin, footerTop - du.Y(2)},
+                 winui::kAnchorAll);
+    footerBox_ =
+        layout().Add(nullptr, {margin, footerTop, kReference.width - margin, kReference.height - margin},
+                     winui::kAnchorLeft | winui::kAnchorRight | winui::kAnchorBottom);
     Rebuild(-1);
     return true;
   }
@@ -88,7 +94,8 @@ class ServicesPanel final : public winui::Window, private winui::ListModel {
   std::size_t RowCount() const override { return records_.size(); }
   std::wstring CellText(std::size_t row, int column) const override {
     const ServiceRecord& record = records_[row];
-    const std::wstring* texts[] = {&record.serviceName, &record.displayName, &record.stateText, &record.executablePath};
+    const std::wstring* texts[] = {&record.serviceName, &record.displayName, &record.stateText,
+                                   &record.executablePath};
     return *texts[static_cast<std::size_t>(std::clamp(column, 0, 3))];
   }
 
@@ -187,9 +194,9 @@ class ServicesPanel final : public winui::Window, private winui::ListModel {
 }  // namespace
 
 HWND CreateServicesPanel(HWND parent, const ToolsPanelHost& host) {
-  return winui::Window::Create(std::make_unique<ServicesPanel>(host), {L"KestroServicesPanel"},
-                               {WS_EX_CONTROLPARENT, WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, L"", 0, 0, 0, 0,
-                                parent, nullptr});
+  return winui::Window::Create(
+      std::make_unique<ServicesPanel>(host), {L"KestroServicesPanel"},
+      {WS_EX_CONTROLPARENT, WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, L"", 0, 0, 0, 0, parent, nullptr});
 }
 
 }  // namespace kestro::systools

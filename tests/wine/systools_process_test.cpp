@@ -5,8 +5,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <filesystem>
+#include <thread>
 
 #include "systools/process_model.hpp"
 #include "systools/size_text.hpp"

@@ -17,13 +17,13 @@ TEST(AnchorLayoutTest, EachEdgeCombinationFollowsTheParent) {
     Size now;
     Box expected;
   } cases[] = {
-      {kAnchorTopLeft, {300, 160}, {10, 20, 110, 70}},                      // stays
-      {kAnchorAll, {300, 160}, {10, 20, 210, 130}},                         // stretches both ways
+      {kAnchorTopLeft, {300, 160}, {10, 20, 110, 70}},  // stays
+      {kAnchorAll, {300, 160}, {10, 20, 210, 130}},     // stretches both ways
       {kAnchorLeft | kAnchorRight | kAnchorTop, {300, 160}, {10, 20, 210, 70}},
-      {kAnchorRight | kAnchorBottom, {300, 160}, {110, 80, 210, 130}},      // moves, same size
+      {kAnchorRight | kAnchorBottom, {300, 160}, {110, 80, 210, 130}},  // moves, same size
       {kAnchorLeft | kAnchorRight | kAnchorBottom, {150, 90}, {10, 10, 60, 60}},
-      {0, {300, 160}, {10, 20, 110, 70}},                                   // no anchor: as top-left
-      {kAnchorAll, {50, 40}, {10, 20, 10, 20}},                             // never below zero size
+      {0, {300, 160}, {10, 20, 110, 70}},        // no anchor: as top-left
+      {kAnchorAll, {50, 40}, {10, 20, 10, 20}},  // never below zero size
   };
   for (const auto& c : cases) {
     EXPECT_EQ(AnchoredBox(declared, was, c.anchors, c.now), c.expected) << int{c.anchors};
@@ -37,7 +37,7 @@ TEST(DialogUnitsTest, UnitsComeFromTheFontAndScaleWithDpi) {
   EXPECT_EQ(units.baseY, 13);
   EXPECT_EQ(units.X(4), 6);
   EXPECT_EQ(units.Y(8), 13);
-  EXPECT_EQ(units.X(6), 9);   // 6 * 6 / 4
+  EXPECT_EQ(units.X(6), 9);    // 6 * 6 / 4
   EXPECT_EQ(units.Y(14), 23);  // 14 * 13 / 8 = 22.75
   // Missing measures keep the defaults.
   EXPECT_EQ(DialogUnits::FromMetrics(0, -1).baseX, DialogUnits{}.baseX);

@@ -1,17 +1,26 @@
 #include "keyboard/keyboard_window.hpp"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "keyboard/keyboard_interfaces.hpp"
+#include "winui/control_ids.hpp"
+#include "winui/window.hpp"
 
 namespace kestro::keyboard {
 namespace {
 
-constexpr int kKey = 34;     // key width and height
-constexpr int kPitch = 36;   // key width plus gap
+// The key grid in pixels at 96 DPI, scaled to the window's DPI when placed.
+constexpr int kKey = 34;    // key width and height
+constexpr int kPitch = 36;  // key width plus gap
 constexpr int kMargin = 8;
 constexpr int kRowTop = 44;
+constexpr int kClientWidth = kMargin + 12 * kPitch + 2 * kPitch + 16 + kMargin;
+constexpr int kClientHeight = kRowTop + 5 * kPitch + kMargin;
+
+static_assert(winui::InBlock(winui::IdBlock::Keyboard, kIdHurufBase) &&
+              winui::InBlock(winui::IdBlock::Keyboard, kIdLblInfo + 99));
 
 // Letters in the rows of a typewriter keyboard.
 constexpr const char* kLetterRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
@@ -36,8 +45,8 @@ int IdOf(KeyId key) {
 
 std::vector<KeyId> AllKeys() {
   std::vector<KeyId> keys;
-  for (KeyGroup group : {KeyGroup::Huruf, KeyGroup::Number, KeyGroup::Symbol, KeyGroup::Del, KeyGroup::Con,
-                         KeyGroup::Con1}) {
+  for (KeyGroup group :
+       {KeyGroup::Huruf, KeyGroup::Number, KeyGroup::Symbol, KeyGroup::Del, KeyGroup::Con, KeyGroup::Con1}) {
     for (int i = 0; i < KeyCount(group); ++i) keys.push_back({group, i});
   }
   return keys;
@@ -45,101 +54,150 @@ std::vector<KeyId> AllKeys() {
 
 }  // namespace
 
-KeyboardWindow::~KeyboardWindow() {
-  if (window_ != nullptr) {
-    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-    DestroyWindow(window_);
+// The window of frmUtama: places the keys, hands clicks and the window's
+// own messages to the KeyboardWindow that made it, and tells it when it goes.
+class KeyboardFrame final : public winui::Window {
+ public:
+  explicit KeyboardFrame(KeyboardWindow& keyboard) : keyboard_(keyboard) {}
+
+ protected:
+  bool OnCreate() override {
+    keyboard_.window_ = hwnd();
+    CreateControls();
+    return true;
   }
+
+  bool OnCommand(int id, int code, HWND) override {
+    if (id == IDCANCEL) {  // Esc in the modal loop closes the keyboard, as the close box does
+      keyboard_.Unload();
+      return true;
+    }
+    if (code != BN_CLICKED) return false;
+    keyboard_.OnClick(id);
+    return true;
+  }
+
+  std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    switch (message) {
+      case WM_SETCURSOR:
+        // Every key, toggle and Backspace shows the hand.
+        if (keyboard_.IsKeyButton(reinterpret_cast<HWND>(wParam))) {
+          SetCursor(LoadCursorW(nullptr, IDC_HAND));
+          return TRUE;
+        }
+        return std::nullopt;
+      case WM_CTLCOLORSTATIC:
+        if (reinterpret_cast<HWND>(lParam) == keyboard_.lblInfo_) {
+          auto dc = reinterpret_cast<HDC>(wParam);
+          SetTextColor(dc, static_cast<COLORREF>(keyboard_.model_.IndicatorColour()));
+          SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+          return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+        }
+        return std::nullopt;
+      case WM_CLOSE:
+        keyboard_.Unload();
+        return 0;
+      default:
+        return std::nullopt;
+    }
+  }
+
+  void OnDestroy() override {
+    keyboard_.window_ = nullptr;
+    keyboard_.text1_ = keyboard_.lblInfo_ = nullptr;
+  }
+
+ private:
+  HWND AddButton(int id, int x, int y, int width) {
+    const winui::Theme& look = theme();
+    HWND button =
+        AddControl(L"BUTTON", L"", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, id, 0, winui::Font::System);
+    MoveWindow(button, look.Scale(x), look.Scale(y), look.Scale(width), look.Scale(kKey), FALSE);
+    return button;
+  }
+
+  void CreateControls() {
+    const winui::Theme& look = theme();
+    const int width = kMargin + 12 * kPitch + 2 * kPitch + 16;
+    keyboard_.text1_ = AddControl(L"EDIT", L"", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, kIdText1,
+                                  WS_EX_CLIENTEDGE, winui::Font::System);
+    MoveWindow(keyboard_.text1_, look.Scale(kMargin), look.Scale(kMargin), look.Scale(width - kMargin),
+               look.Scale(26), FALSE);
+
+    // Row 0: the numbers, "-", "=" and Backspace.
+    for (int i = 0; i < kNumberCount; ++i) AddButton(kIdNumberBase + i, kMargin + i * kPitch, kRowTop, kKey);
+    AddButton(kIdSymbolBase + 0, kMargin + 10 * kPitch, kRowTop, kKey);
+    AddButton(kIdSymbolBase + 1, kMargin + 11 * kPitch, kRowTop, kKey);
+    AddButton(kIdDel, kMargin + 12 * kPitch, kRowTop, 2 * kPitch + 16 - 2);
+
+    // Rows 1 to 3: letters, with the symbol keys at the end of each row and the two
+    // toggles (press and release buttons on the same spot) at the start of rows 2, 3.
+    const int rowStart[] = {kMargin + kPitch / 2, kMargin + 2 * kPitch + kPitch / 2, kMargin + 3 * kPitch};
+    const int rowSymbols[3][3] = {{2, 3, 4}, {5, 6, -1}, {7, 8, 9}};
+    for (int row = 0; row < 3; ++row) {
+      const int y = kRowTop + (row + 1) * kPitch;
+      int x = rowStart[row];
+      for (const char* c = kLetterRows[row]; *c != '\0'; ++c, x += kPitch) {
+        AddButton(kIdHurufBase + (*c - 'a'), x, y, kKey);
+      }
+      for (const int symbol : rowSymbols[row]) {
+        if (symbol < 0) continue;
+        AddButton(kIdSymbolBase + symbol, x, y, kKey);
+        x += kPitch;
+      }
+    }
+    const int capsY = kRowTop + 2 * kPitch;
+    const int shiftY = kRowTop + 3 * kPitch;
+    AddButton(kIdConBase + kCapsIndex, kMargin, capsY, 2 * kPitch + kPitch / 2 - 2);
+    AddButton(kIdCon1Base + kCapsIndex, kMargin, capsY, 2 * kPitch + kPitch / 2 - 2);
+    AddButton(kIdConBase + kShiftIndex, kMargin, shiftY, 3 * kPitch - 2);
+    AddButton(kIdCon1Base + kShiftIndex, kMargin, shiftY, 3 * kPitch - 2);
+
+    // Row 4: the space bar and the Caps Lock indicator.
+    const int spaceY = kRowTop + 4 * kPitch;
+    AddButton(kIdHurufBase + kSpaceIndex, kMargin + 3 * kPitch, spaceY, 7 * kPitch - 2);
+    keyboard_.lblInfo_ = AddControl(L"STATIC", L"", WS_VISIBLE | SS_CENTER | SS_CENTERIMAGE, kIdLblInfo, 0,
+                                    winui::Font::System);
+    MoveWindow(keyboard_.lblInfo_, look.Scale(kMargin + 11 * kPitch), look.Scale(spaceY),
+               look.Scale(3 * kPitch), look.Scale(kKey), FALSE);
+  }
+
+  KeyboardWindow& keyboard_;
+};
+
+KeyboardWindow::~KeyboardWindow() {
+  if (window_ != nullptr) DestroyWindow(window_);  // the frame clears window_ as it goes
 }
 
-void KeyboardWindow::UnregisterWindowClass(HINSTANCE instance) { UnregisterClassW(kWindowClass, instance); }
+void KeyboardWindow::UnregisterWindowClass(HINSTANCE instance) {
+  winui::Window::UnregisterWindowClass(kWindowClass, instance);
+}
 
 bool KeyboardWindow::Create(HINSTANCE instance) {
   instance_ = instance;
   model_.Reset();  // a new window starts from the load state
-  WNDCLASSEXW existing{};
-  existing.cbSize = sizeof existing;
-  if (!GetClassInfoExW(instance, kWindowClass, &existing)) {
-    WNDCLASSEXW cls{};
-    cls.cbSize = sizeof cls;
-    cls.lpfnWndProc = &KeyboardWindow::Procedure;
-    cls.hInstance = instance;
-    cls.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    cls.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    cls.lpszClassName = kWindowClass;
-    cls.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
-    if (RegisterClassExW(&cls) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
-  }
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-  RECT area{0, 0, kMargin + 12 * kPitch + 2 * kPitch + 16 + kMargin, kRowTop + 5 * kPitch + kMargin};
+  const winui::Theme& look = winui::Theme::ForWindow(nullptr);
+  RECT area{0, 0, look.Scale(kClientWidth), look.Scale(kClientHeight)};
   AdjustWindowRectEx(&area, style, FALSE, 0);
-  window_ = CreateWindowExW(0, kWindowClass, kWindowCaption, style, CW_USEDEFAULT, CW_USEDEFAULT,
-                            area.right - area.left, area.bottom - area.top, nullptr, nullptr, instance, this);
-  if (window_ == nullptr) return false;
-  CreateControls(instance);
+  winui::WindowClass windowClass{kWindowClass, GetSysColorBrush(COLOR_BTNFACE), nullptr,
+                                 LoadIconW(nullptr, IDI_APPLICATION)};
+  winui::WindowPlacement placement{
+      0, style, kWindowCaption, CW_USEDEFAULT, CW_USEDEFAULT, area.right - area.left, area.bottom - area.top};
+  if (winui::Window::Create(std::make_unique<KeyboardFrame>(*this), windowClass, placement, instance) ==
+      nullptr)
+    return false;
   Refresh();
   return true;
-}
-
-HWND KeyboardWindow::AddButton(HINSTANCE instance, int id, int x, int y, int width) {
-  HWND button = CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, x, y, width,
-                                kKey, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
-  SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
-  return button;
-}
-
-void KeyboardWindow::CreateControls(HINSTANCE instance) {
-  const auto font = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
-  const int width = kMargin + 12 * kPitch + 2 * kPitch + 16;
-  text1_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL,
-                           kMargin, kMargin, width - kMargin, 26, window_,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdText1)), instance, nullptr);
-  SendMessageW(text1_, WM_SETFONT, font, FALSE);
-
-  // Row 0: the numbers, "-", "=" and Backspace.
-  for (int i = 0; i < kNumberCount; ++i) AddButton(instance, kIdNumberBase + i, kMargin + i * kPitch, kRowTop, kKey);
-  AddButton(instance, kIdSymbolBase + 0, kMargin + 10 * kPitch, kRowTop, kKey);
-  AddButton(instance, kIdSymbolBase + 1, kMargin + 11 * kPitch, kRowTop, kKey);
-  AddButton(instance, kIdDel, kMargin + 12 * kPitch, kRowTop, 2 * kPitch + 16 - 2);
-
-  // Rows 1 to 3: letters, with the symbol keys at the end of each row and the two
-  // toggles (press and release buttons on the same spot) at the start of rows 2, 3.
-  const int rowStart[] = {kMargin + kPitch / 2, kMargin + 2 * kPitch + kPitch / 2, kMargin + 3 * kPitch};
-  const int rowSymbols[3][3] = {{2, 3, 4}, {5, 6, -1}, {7, 8, 9}};
-  for (int row = 0; row < 3; ++row) {
-    const int y = kRowTop + (row + 1) * kPitch;
-    int x = rowStart[row];
-    for (const char* c = kLetterRows[row]; *c != '\0'; ++c, x += kPitch) {
-      AddButton(instance, kIdHurufBase + (*c - 'a'), x, y, kKey);
-    }
-    for (const int symbol : rowSymbols[row]) {
-      if (symbol < 0) continue;
-      AddButton(instance, kIdSymbolBase + symbol, x, y, kKey);
-      x += kPitch;
-    }
-  }
-  const int capsY = kRowTop + 2 * kPitch;
-  const int shiftY = kRowTop + 3 * kPitch;
-  AddButton(instance, kIdConBase + kCapsIndex, kMargin, capsY, 2 * kPitch + kPitch / 2 - 2);
-  AddButton(instance, kIdCon1Base + kCapsIndex, kMargin, capsY, 2 * kPitch + kPitch / 2 - 2);
-  AddButton(instance, kIdConBase + kShiftIndex, kMargin, shiftY, 3 * kPitch - 2);
-  AddButton(instance, kIdCon1Base + kShiftIndex, kMargin, shiftY, 3 * kPitch - 2);
-
-  // Row 4: the space bar and the Caps Lock indicator.
-  const int spaceY = kRowTop + 4 * kPitch;
-  AddButton(instance, kIdHurufBase + kSpaceIndex, kMargin + 3 * kPitch, spaceY, 7 * kPitch - 2);
-  lblInfo_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_CENTER | SS_CENTERIMAGE,
-                             kMargin + 11 * kPitch, spaceY, 3 * kPitch, kKey, window_,
-                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdLblInfo)), instance, nullptr);
-  SendMessageW(lblInfo_, WM_SETFONT, font, FALSE);
 }
 
 bool KeyboardWindow::KeyFromId(int id, KeyId& key) const {
   const struct {
     int base;
     KeyGroup group;
-  } ranges[] = {{kIdHurufBase, KeyGroup::Huruf}, {kIdNumberBase, KeyGroup::Number}, {kIdSymbolBase, KeyGroup::Symbol},
-                {kIdDel, KeyGroup::Del},         {kIdConBase, KeyGroup::Con},       {kIdCon1Base, KeyGroup::Con1}};
+  } ranges[] = {{kIdHurufBase, KeyGroup::Huruf},   {kIdNumberBase, KeyGroup::Number},
+                {kIdSymbolBase, KeyGroup::Symbol}, {kIdDel, KeyGroup::Del},
+                {kIdConBase, KeyGroup::Con},       {kIdCon1Base, KeyGroup::Con1}};
   for (const auto& range : ranges) {
     if (id >= range.base && id < range.base + KeyCount(range.group)) {
       key = {range.group, id - range.base};
@@ -224,8 +282,8 @@ HRESULT KeyboardWindow::Show(short style, HWND owner) {
   if (style == 1 && (modal_ || IsWindowVisible(window_))) return E_UNEXPECTED;  // already shown
   if (owner != nullptr) {
     if (!IsWindow(owner)) return E_INVALIDARG;
-    owner = GetAncestor(owner, GA_ROOT);  // only a top-level window can own another
-    if (owner == window_) return E_INVALIDARG;  // owned by itself: an ownership loop
+    owner = GetAncestor(owner, GA_ROOT);               // only a top-level window can own another
+    if (owner == window_) return E_INVALIDARG;         // owned by itself: an ownership loop
     if (owner == GetDesktopWindow()) owner = nullptr;  // owned by the desktop means unowned
   }
   SetWindowLongPtrW(window_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
@@ -262,54 +320,6 @@ void KeyboardWindow::RunModalLoop() {
     }
   }
   modal_ = false;
-}
-
-LRESULT CALLBACK KeyboardWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-    auto* self = static_cast<KeyboardWindow*>(create->lpCreateParams);
-    self->window_ = window;
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<KeyboardWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-  return self->OnMessage(message, wParam, lParam);
-}
-
-LRESULT KeyboardWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_COMMAND:
-      if (HIWORD(wParam) == BN_CLICKED) {
-        OnClick(LOWORD(wParam));
-        return 0;
-      }
-      break;
-    case WM_SETCURSOR:
-      // Every key, toggle and Backspace shows the hand.
-      if (IsKeyButton(reinterpret_cast<HWND>(wParam))) {
-        SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_HAND)));
-        return TRUE;
-      }
-      break;
-    case WM_CTLCOLORSTATIC:
-      if (reinterpret_cast<HWND>(lParam) == lblInfo_) {
-        auto dc = reinterpret_cast<HDC>(wParam);
-        SetTextColor(dc, static_cast<COLORREF>(model_.IndicatorColour()));
-        SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-      }
-      break;
-    case WM_CLOSE:
-      Unload();
-      return 0;
-    case WM_DESTROY:
-      SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-      window_ = nullptr;
-      return 0;
-    default:
-      break;
-  }
-  return DefWindowProcW(window_, message, wParam, lParam);
 }
 
 }  // namespace kestro::keyboard

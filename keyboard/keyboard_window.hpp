@@ -2,7 +2,9 @@
 // The keyboard window `frmUtama`: draws the key model (captions, which toggle
 // button shows, the Caps Lock indicator, the text box) and forwards button clicks
 // to it. Closing the window unloads it: it hides, and the next Show starts from
-// the load state again.
+// the load state again. The window itself is a winui::Window (KeyboardFrame)
+// that the window owns; this object owns the model and makes the window again
+// when it was destroyed with its owner.
 #include <windows.h>
 
 #include <array>
@@ -33,11 +35,8 @@ class KeyboardWindow {
   static void UnregisterWindowClass(HINSTANCE instance);
 
  private:
-  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  friend class KeyboardFrame;
 
-  void CreateControls(HINSTANCE instance);
-  HWND AddButton(HINSTANCE instance, int id, int x, int y, int width);
   bool KeyFromId(int id, KeyId& key) const;
   bool IsKeyButton(HWND control) const;
   void OnClick(int id);

@@ -35,7 +35,8 @@ std::wstring ProcessCellText(const ProcessRow& row, ProcessColumn column) {
     case ProcessColumn::Directory:
       return row.path;
     case ProcessColumn::Signature:
-      return row.signedFile ? L"Yes" : L"No";
+      if (!row.signedFile) return L"";  // not checked yet
+      return *row.signedFile ? L"Yes" : L"No";
     case ProcessColumn::Size:
       return row.sizeText;
     case ProcessColumn::Pid:

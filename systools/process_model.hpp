@@ -42,7 +42,7 @@ inline constexpr ColumnSpec kProcessColumns[] = {
 struct ProcessRow {
   std::wstring name;
   std::wstring path;
-  bool signedFile = false;
+  std::optional<bool> signedFile;  // none until the check on the worker answers
   std::wstring sizeText;
   std::uint32_t pid = 0;
   std::optional<std::uint64_t> workingSetBytes;

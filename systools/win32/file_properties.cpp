@@ -5,9 +5,18 @@
 
 #include <vector>
 
-#include "systools/win32/scoped_handle.hpp"
+#include "winui/handles.hpp"
 
 namespace kestro::systools {
+namespace {
+
+void CloseStore(HCERTSTORE store) {
+  CertCloseStore(store, 0);
+}
+using OwnedCryptMessage = winui::Owned<winui::traits::Simple<HCRYPTMSG, CryptMsgClose>>;
+using OwnedCertStore = winui::Owned<winui::traits::Simple<HCERTSTORE, CloseStore>>;
+
+}  // namespace
 
 VersionRecord ReadVersionRecord(const std::wstring& path) {
   DWORD ignored = 0;
@@ -44,18 +53,16 @@ VersionRecord ReadVersionRecord(const std::wstring& path) {
 }
 
 SignatureState TestEmbeddedSignature(const std::wstring& path) {
-  HCRYPTMSG message = nullptr;
-  HCERTSTORE store = nullptr;
+  OwnedCryptMessage message;
+  OwnedCertStore store;
   DWORD encoding = 0, contentType = 0, formatType = 0;
   if (!CryptQueryObject(CERT_QUERY_OBJECT_FILE, path.c_str(), CERT_QUERY_CONTENT_FLAG_PKCS7_SIGNED_EMBED,
-                        CERT_QUERY_FORMAT_FLAG_BINARY, 0, &encoding, &contentType, &formatType, &store,
-                        &message, nullptr)) {
+                        CERT_QUERY_FORMAT_FLAG_BINARY, 0, &encoding, &contentType, &formatType, store.Out(),
+                        message.Out(), nullptr)) {
     return SignatureState::NotSigned;
   }
   DWORD signerSize = 0;
-  CryptMsgGetParam(message, CMSG_SIGNER_INFO_PARAM, 0, nullptr, &signerSize);
-  if (message != nullptr) CryptMsgClose(message);
-  if (store != nullptr) CertCloseStore(store, 0);
+  CryptMsgGetParam(message.get(), CMSG_SIGNER_INFO_PARAM, 0, nullptr, &signerSize);
   return signerSize == 0 ? SignatureState::SignedWithoutSignerSize : SignatureState::Signed;
 }
 
@@ -143,7 +150,7 @@ bool ShowFileProperties(HWND owner, const std::wstring& path) {
   info.lpDirectory = L"";
   info.nShow = SW_HIDE;
   const bool shown = ShellExecuteExW(&info) != FALSE;
-  ScopedHandle process(info.hProcess);
+  winui::OwnedHandle process(info.hProcess);
   return shown;
 }
 

@@ -7,12 +7,13 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 #include "systools/launcher_model.hpp"
 #include "systools/win32/panel_ids.hpp"
 #include "systools/win32/tools_panels.hpp"
-#include "systools/win32/ui_style.hpp"
-#include "systools/win32/window_base.hpp"
+#include "winui/handles.hpp"
+#include "winui/window.hpp"
 
 namespace kestro::systools {
 namespace {
@@ -30,62 +31,54 @@ HICON ToolIcon(const wchar_t* program) {
       LoadImageW(nullptr, MAKEINTRESOURCEW(32512) /* IDI_APPLICATION */, IMAGE_ICON, 16, 16, LR_SHARED));
 }
 
-class LauncherRow final : public ToolWindow {
+namespace colours = winui::colours;
+using winui::Font;
+using winui::Theme;
+
+class LauncherRow final : public winui::Window {
  public:
   explicit LauncherRow(const ToolsPanelHost& host) : host_(host) {}
 
-  HWND Make(HWND parent) {
-    return Create(L"KestroLauncherRow", WS_EX_CONTROLPARENT, WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
-                  L"", 0, 0, 0, 0, parent, nullptr, true);
+ protected:
+  bool OnCreate() override {
+    for (std::size_t i = 0; i < kLaunchers.size(); ++i) {
+      buttons_[i] = AddControl(L"BUTTON", kLaunchers[i].caption, WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW,
+                               kIdLauncherBase + static_cast<int>(i));
+      icons_[i].Reset(ToolIcon(kLaunchers[i].program != nullptr ? kLaunchers[i].program : L"osk.exe"));
+    }
+    return true;
   }
 
- protected:
-  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+  std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     switch (message) {
-      case WM_CREATE:
-        for (std::size_t i = 0; i < kLaunchers.size(); ++i) {
-          buttons_[i] = CreateWindowExW(0, L"BUTTON", kLaunchers[i].caption,
-                                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 0, 0, 0, 0, hwnd(),
-                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdLauncherBase + i)),
-                                        GetModuleHandleW(nullptr), nullptr);
-          ui::UseFont(buttons_[i]);
-          icons_[i] = ToolIcon(kLaunchers[i].program != nullptr ? kLaunchers[i].program : L"osk.exe");
-        }
-        return 0;
       case WM_DRAWITEM:
         DrawButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
         return TRUE;
       case WM_ERASEBKGND: {
         RECT client;
         GetClientRect(hwnd(), &client);
-        ui::FillSolid(reinterpret_cast<HDC>(wParam), client, ui::kPageBackground);
+        Theme::Fill(reinterpret_cast<HDC>(wParam), client, colours::kPageBackground);
         return 1;
       }
-      case WM_SIZE:
-        Layout(LOWORD(lParam), HIWORD(lParam));
-        return 0;
-      case WM_COMMAND: {
-        const int index = LOWORD(wParam) - kIdLauncherBase;
-        if (HIWORD(wParam) == BN_CLICKED && index >= 0 && index < static_cast<int>(kLaunchers.size())) {
-          Launch(static_cast<std::size_t>(index));
-        }
-        return 0;
-      }
-      case WM_DESTROY:
-        for (HICON icon : icons_) {
-          if (icon != nullptr) DestroyIcon(icon);  // a shared stock icon ignores this
-        }
-        return 0;
       default:
-        return Default(message, wParam, lParam);
+        return std::nullopt;
     }
+  }
+
+  void OnSize(int width, int height) override { Layout(width, height); }
+
+  bool OnCommand(int id, int code, HWND) override {
+    const int index = id - kIdLauncherBase;
+    if (code != BN_CLICKED || index < 0 || index >= static_cast<int>(kLaunchers.size())) return false;
+    Launch(static_cast<std::size_t>(index));
+    return true;
   }
 
  private:
   HWND Owner() const { return host_.mainWindow != nullptr ? host_.mainWindow : GetAncestor(hwnd(), GA_ROOT); }
 
   void Layout(int width, int height) {
-    const int gap = ui::DialogUnits::ForBodyFont().X(3);
+    const int gap = theme().Units().X(3);
     const int count = static_cast<int>(buttons_.size());
     const int buttonWidth = std::max(0, (width - (count - 1) * gap) / count);
     for (int i = 0; i < count; ++i) {
@@ -106,25 +99,29 @@ class LauncherRow final : public ToolWindow {
     HDC dc = item.hDC;
     RECT box = item.rcItem;
     const bool pressed = (item.itemState & ODS_SELECTED) != 0;
-    ui::FillSolid(dc, box, pressed ? ui::kRule : ui::kCardBackground);
-    ui::FrameSolid(dc, box, pressed ? ui::kAccent : ui::kRule);
-    HICON icon = icons_[static_cast<std::size_t>(index)];
+    Theme::Fill(dc, box, pressed ? colours::kRule : colours::kCardBackground);
+    Theme::Frame(dc, box, pressed ? colours::kAccent : colours::kRule);
+    HICON icon = icons_[static_cast<std::size_t>(index)].get();
     const wchar_t* caption = kLaunchers[static_cast<std::size_t>(index)].caption;
     const int height = box.bottom - box.top;
     const UINT textFormat = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_HIDEPREFIX;
     SIZE extent{};
-    HGDIOBJ old = SelectObject(dc, ui::GetFont(ui::Font::Small));
-    GetTextExtentPoint32W(dc, caption, static_cast<int>(wcslen(caption)), &extent);
-    // The caption as a block of up to two lines across the tile's width.
     RECT wrapped = {0, 0, box.right - box.left - 6, 0};
-    DrawTextW(dc, caption, -1, &wrapped, DT_CALCRECT | DT_WORDBREAK | DT_HIDEPREFIX);
-    SelectObject(dc, old);
+    {
+      winui::Selected font(dc, theme().GetFont(Font::Small));
+      GetTextExtentPoint32W(dc, caption, static_cast<int>(wcslen(caption)), &extent);
+      // The caption as a block of up to two lines across the tile's width.
+      DrawTextW(dc, caption, -1, &wrapped, DT_CALCRECT | DT_WORDBREAK | DT_HIDEPREFIX);
+    }
     const int iconHeight = icon != nullptr ? 16 + 4 : 0;
-    if (height >= 56 && wrapped.right <= box.right - box.left - 6 && iconHeight + wrapped.bottom <= height - 6) {
+    if (height >= 56 && wrapped.right <= box.right - box.left - 6 &&
+        iconHeight + wrapped.bottom <= height - 6) {
       const int top = box.top + (height - iconHeight - wrapped.bottom) / 2;
-      if (icon != nullptr) DrawIconEx(dc, (box.left + box.right) / 2 - 8, top, icon, 16, 16, 0, nullptr, DI_NORMAL);
+      if (icon != nullptr)
+        DrawIconEx(dc, (box.left + box.right) / 2 - 8, top, icon, 16, 16, 0, nullptr, DI_NORMAL);
       RECT text = {box.left + 3, top + iconHeight, box.right - 3, top + iconHeight + wrapped.bottom};
-      ui::DrawTextIn(dc, caption, text, ui::Font::Small, ui::kText, DT_CENTER | DT_WORDBREAK | DT_HIDEPREFIX);
+      theme().DrawTextIn(dc, caption, text, Font::Small, colours::kText,
+                         DT_CENTER | DT_WORDBREAK | DT_HIDEPREFIX);
     } else {
       const int iconSpace = icon != nullptr ? 19 : 0;
       const int content = std::min<int>(iconSpace + extent.cx, box.right - box.left - 6);
@@ -137,15 +134,16 @@ class LauncherRow final : public ToolWindow {
       UINT format = textFormat | DT_LEFT;
       if (extent.cx > width) {
         RECT measure = {0, 0, width, 0};
-        old = SelectObject(dc, ui::GetFont(ui::Font::Small));
-        DrawTextW(dc, caption, -1, &measure, DT_CALCRECT | DT_WORDBREAK | DT_HIDEPREFIX);
-        SelectObject(dc, old);
+        {
+          winui::Selected font(dc, theme().GetFont(Font::Small));
+          DrawTextW(dc, caption, -1, &measure, DT_CALCRECT | DT_WORDBREAK | DT_HIDEPREFIX);
+        }
         const int blockHeight = measure.bottom;
         text.top = box.top + (height - blockHeight) / 2;
         text.bottom = text.top + blockHeight;
         format = DT_LEFT | DT_WORDBREAK | DT_HIDEPREFIX | DT_END_ELLIPSIS;
       }
-      ui::DrawTextIn(dc, caption, text, ui::Font::Small, ui::kText, format);
+      theme().DrawTextIn(dc, caption, text, Font::Small, colours::kText, format);
     }
     if ((item.itemState & ODS_FOCUS) != 0 && (item.itemState & ODS_NOFOCUSRECT) == 0) {
       RECT focus = box;
@@ -175,13 +173,15 @@ class LauncherRow final : public ToolWindow {
 
   ToolsPanelHost host_;
   std::array<HWND, kLaunchers.size()> buttons_{};
-  std::array<HICON, kLaunchers.size()> icons_{};
+  std::array<winui::OwnedIcon, kLaunchers.size()> icons_{};  // a shared stock icon ignores DestroyIcon
 };
 
 }  // namespace
 
 HWND CreateLauncherRow(HWND parent, const ToolsPanelHost& host) {
-  return (new LauncherRow(host))->Make(parent);
+  return winui::Window::Create(
+      std::make_unique<LauncherRow>(host), {L"KestroLauncherRow"},
+      {WS_EX_CONTROLPARENT, WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, L"", 0, 0, 0, 0, parent, nullptr});
 }
 
 }  // namespace kestro::systools

@@ -8,8 +8,8 @@
 #include "systools/win32/panel_ids.hpp"
 #include "systools/win32/performance_source.hpp"
 #include "systools/win32/tools_panels.hpp"
-#include "systools/win32/ui_style.hpp"
-#include "systools/win32/window_base.hpp"
+#include "winui/handles.hpp"
+#include "winui/window.hpp"
 
 namespace kestro::systools {
 namespace {
@@ -17,43 +17,35 @@ namespace {
 constexpr UINT_PTR kPerformanceTimer = 1;  // tmrPeformance
 constexpr UINT kPerformanceInterval = 500;
 
-class PerformancePanel final : public ToolWindow {
- public:
-  HWND Make(HWND parent) {
-    return Create(L"KestroPerformancePanel", 0, WS_CHILD | WS_CLIPSIBLINGS, L"", 0, 0, 0, 0, parent, nullptr,
-                  true);
+namespace colours = winui::colours;
+using winui::Font;
+using winui::Theme;
+
+class PerformancePanel final : public winui::Window {
+ protected:
+  bool OnCreate() override {
+    meter_ = CreateCpuMeter();
+    meter_->Initialize();
+    SetTimer(hwnd(), kPerformanceTimer, kPerformanceInterval, nullptr);
+    Tick();
+    return true;
   }
 
- protected:
-  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
-    switch (message) {
-      case WM_CREATE:
-        meter_ = CreateCpuMeter();
-        meter_->Initialize();
-        SetTimer(hwnd(), kPerformanceTimer, kPerformanceInterval, nullptr);
-        Tick();
-        return 0;
-      case WM_TIMER:
-        if (wParam == kPerformanceTimer) Tick();
-        return 0;
-      case kMsgPerformanceTick:
-        Tick();
-        return 0;
-      case WM_SIZE:
-        InvalidateRect(hwnd(), nullptr, FALSE);
-        return 0;
-      case WM_PAINT:
-        Paint();
-        return 0;
-      case WM_ERASEBKGND:
-        return 1;
-      case WM_DESTROY:
-        KillTimer(hwnd(), kPerformanceTimer);
-        if (meter_) meter_->Terminate();
-        return 0;
-      default:
-        return Default(message, wParam, lParam);
-    }
+  void OnTimer(UINT_PTR id) override {
+    if (id == kPerformanceTimer) Tick();
+  }
+
+  std::optional<LRESULT> OnMessage(UINT message, WPARAM, LPARAM) override {
+    if (message != kMsgPerformanceTick) return std::nullopt;
+    Tick();
+    return 0;
+  }
+
+  void OnSize(int, int) override { InvalidateRect(hwnd(), nullptr, FALSE); }
+
+  void OnDestroy() override {
+    KillTimer(hwnd(), kPerformanceTimer);
+    if (meter_) meter_->Terminate();
   }
 
  private:
@@ -71,7 +63,7 @@ class PerformancePanel final : public ToolWindow {
   };
 
   Layout ComputeLayout(const RECT& client) const {
-    const ui::DialogUnits du = ui::DialogUnits::ForBodyFont();
+    const winui::DialogUnits& du = theme().Units();
     const int margin = du.X(6);
     const int gap = du.X(5);
     const int width = client.right - 2 * margin;
@@ -99,18 +91,18 @@ class PerformancePanel final : public ToolWindow {
     return layout;
   }
 
-  static RECT CardBody(HDC dc, const RECT& card, const wchar_t* title) {
-    const ui::DialogUnits du = ui::DialogUnits::ForBodyFont();
-    ui::FillSolid(dc, card, ui::kCardBackground);
-    ui::FrameSolid(dc, card, ui::kRule);
+  RECT CardBody(HDC dc, const RECT& card, const wchar_t* title) const {
+    const winui::DialogUnits& du = theme().Units();
+    Theme::Fill(dc, card, colours::kCardBackground);
+    Theme::Frame(dc, card, colours::kRule);
     RECT caption = {card.left + du.X(4), card.top + du.Y(2), card.right - du.X(4), card.top + du.Y(12)};
-    ui::DrawTextIn(dc, title, caption, ui::Font::BodyBold, ui::kText);
+    theme().DrawTextIn(dc, title, caption, Font::BodyBold, colours::kText);
     return {card.left + du.X(4), caption.bottom + du.Y(2), card.right - du.X(4), card.bottom - du.Y(4)};
   }
 
   void PaintMeter(HDC dc, const RECT& box) const {
-    ui::FillSolid(dc, box, ui::kMeterBackground);
-    const ui::DialogUnits du = ui::DialogUnits::ForBodyFont();
+    Theme::Fill(dc, box, colours::kMeterBackground);
+    const winui::DialogUnits& du = theme().Units();
     const LoadLabel label = LoadLabelFor(load_);
     const int labelHeight = du.Y(12);
     RECT segments = {box.left + du.X(6), box.top + du.Y(5), box.right - du.X(6),
@@ -124,39 +116,38 @@ class PerformancePanel final : public ToolWindow {
       const int top = segments.top + i * pitch;
       const RECT leftBar = {segments.left, top, middle - 1, top + barHeight};
       const RECT rightBar = {middle + 1, top, segments.right, top + barHeight};
-      ui::FillSolid(dc, leftBar, colour);
-      ui::FillSolid(dc, rightBar, colour);
+      Theme::Fill(dc, leftBar, colour);
+      Theme::Fill(dc, rightBar, colour);
     }
     RECT text = {box.left, box.bottom - labelHeight - du.Y(2), box.right, box.bottom - du.Y(2)};
-    ui::DrawTextIn(dc, label.text, text, ui::Font::Meter, label.colour,
-                   DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    theme().DrawTextIn(dc, label.text, text, Font::Meter, label.colour,
+                       DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   }
 
   void PaintHistory(HDC dc, const RECT& box) const {
-    ui::FillSolid(dc, box, ui::kMeterBackground);
+    Theme::Fill(dc, box, colours::kMeterBackground);
     const int width = box.right - box.left - 1;
     const int height = box.bottom - box.top - 1;
     if (width <= 0 || height <= 0) return;
     const auto X = [&](int x) { return box.left + MulDiv(x, width, 100); };
     const auto Y = [&](int y) { return box.top + MulDiv(y, height, 100); };
-    HPEN grid = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_GRAYTEXT));
-    HGDIOBJ old = SelectObject(dc, grid);
-    for (int v = 10; v <= 100; v += 10) {
-      MoveToEx(dc, X(0), Y(v), nullptr);
-      LineTo(dc, X(100), Y(v));
-      MoveToEx(dc, X(v), Y(0), nullptr);
-      LineTo(dc, X(v), Y(100));
+    const winui::OwnedPen grid(CreatePen(PS_SOLID, 1, GetSysColor(COLOR_GRAYTEXT)));
+    {
+      winui::Selected pen(dc, grid.get());
+      for (int v = 10; v <= 100; v += 10) {
+        MoveToEx(dc, X(0), Y(v), nullptr);
+        LineTo(dc, X(100), Y(v));
+        MoveToEx(dc, X(v), Y(0), nullptr);
+        LineTo(dc, X(v), Y(100));
+      }
     }
-    HPEN line = CreatePen(PS_SOLID, 2, kMeterGreen);
-    SelectObject(dc, line);
+    const winui::OwnedPen line(CreatePen(PS_SOLID, theme().Scale(2), kMeterGreen));
+    winui::Selected pen(dc, line.get());
     const auto& samples = history_.Samples();
     for (int k = 0; k + 1 < CpuHistory::kSamples; ++k) {
       MoveToEx(dc, X(k), Y(100 - samples[static_cast<std::size_t>(k)]), nullptr);
       LineTo(dc, X(k + 1), Y(100 - samples[static_cast<std::size_t>(k + 1)]));
     }
-    SelectObject(dc, old);
-    DeleteObject(grid);
-    DeleteObject(line);
   }
 
   void PaintPanel(HDC dc, const RECT& card, const MemoryPanel& panel) const {
@@ -165,19 +156,20 @@ class PerformancePanel final : public ToolWindow {
     for (int r = 0; r < 3; ++r) {
       const auto& row = panel.rows[static_cast<std::size_t>(r)];
       RECT line = {body.left, body.top + r * rowHeight, body.right, body.top + (r + 1) * rowHeight};
-      ui::DrawTextIn(dc, row.caption, line, ui::Font::Body, ui::kTextMuted);
-      ui::DrawTextIn(dc, row.value, line, ui::Font::Body, ui::kText, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+      theme().DrawTextIn(dc, row.caption, line, Font::Body, colours::kTextMuted);
+      theme().DrawTextIn(dc, row.value, line, Font::Body, colours::kText,
+                         DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
     }
   }
 
-  void Paint() {
-    ui::PaintBuffered(hwnd(), [this](HDC dc, const RECT& client) {
-      ui::FillSolid(dc, client, ui::kPageBackground);
-      const Layout layout = ComputeLayout(client);
-      PaintMeter(dc, CardBody(dc, layout.cpuCard, L"CPU Usage"));
-      PaintHistory(dc, CardBody(dc, layout.historyCard, L"CPU Usage History"));
-      for (std::size_t i = 0; i < panels_.size(); ++i) PaintPanel(dc, layout.memoryCards[i], panels_[i]);
-    });
+  bool PaintsClient() const override { return true; }
+
+  void OnPaint(HDC dc, const RECT& client) override {
+    Theme::Fill(dc, client, colours::kPageBackground);
+    const Layout layout = ComputeLayout(client);
+    PaintMeter(dc, CardBody(dc, layout.cpuCard, L"CPU Usage"));
+    PaintHistory(dc, CardBody(dc, layout.historyCard, L"CPU Usage History"));
+    for (std::size_t i = 0; i < panels_.size(); ++i) PaintPanel(dc, layout.memoryCards[i], panels_[i]);
   }
 
   std::unique_ptr<CpuMeter> meter_;
@@ -189,7 +181,8 @@ class PerformancePanel final : public ToolWindow {
 }  // namespace
 
 HWND CreatePerformancePanel(HWND parent, const ToolsPanelHost&) {
-  return (new PerformancePanel)->Make(parent);
+  return winui::Window::Create(std::make_unique<PerformancePanel>(), {L"KestroPerformancePanel"},
+                               {0, WS_CHILD | WS_CLIPSIBLINGS, L"", 0, 0, 0, 0, parent, nullptr});
 }
 
 }  // namespace kestro::systools

@@ -5,23 +5,27 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 
 #include "platform/system_folders.hpp"
 #include "systools/path_normalise.hpp"
 #include "systools/process_model.hpp"
 #include "systools/win32/file_properties.hpp"
-#include "systools/win32/list_view.hpp"
 #include "systools/win32/module_window.hpp"
 #include "systools/win32/panel_ids.hpp"
 #include "systools/win32/process_tools.hpp"
+#include "systools/win32/signature_provider.hpp"
 #include "systools/win32/tools_panels.hpp"
-#include "systools/win32/ui_style.hpp"
-#include "systools/win32/window_base.hpp"
+#include "winui/list_view.hpp"
+#include "winui/popup_menu.hpp"
+#include "winui/window.hpp"
 
 namespace kestro::systools {
 namespace {
 
-constexpr UINT kMsgShowInfo = WM_APP + 50;  // fill the information box for the selected row
+constexpr UINT kMsgShowInfo = WM_APP + 50;         // fill the information box for the selected row
+constexpr UINT kMsgSignaturesReady = WM_APP + 51;  // the signature worker has results
 
 // The system's Run dialog, shell32 export number 61.
 using RunFileDialogFn = void(WINAPI*)(HWND, HICON, LPCWSTR, LPCWSTR, LPCWSTR, UINT);
@@ -37,114 +41,69 @@ void ShowRunDialog(HWND owner) {
                 L"Type the name of a program, folder, document, or Internet resource.", 0);
 }
 
-UINT MenuFlags(bool enabled) {
-  return static_cast<UINT>(MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
-}
-
 std::wstring Trimmed(const std::wstring& text) {
   const std::size_t first = text.find_first_not_of(L" \t");
   if (first == std::wstring::npos) return {};
   return text.substr(first, text.find_last_not_of(L" \t") - first + 1);
 }
 
-class ProcessPanel final : public ToolWindow {
+namespace colours = winui::colours;
+using winui::Font;
+
+class ProcessPanel final : public winui::Window, private winui::ListModel {
  public:
   explicit ProcessPanel(const ToolsPanelHost& host) : host_(host) {}
 
-  HWND Make(HWND parent) {
-    return Create(L"KestroProcessManagerPanel", WS_EX_CONTROLPARENT,
-                  WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, L"", 0, 0, 0, 0, parent, nullptr, true);
-  }
-
  protected:
-  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+  std::optional<LRESULT> OnMessage(UINT message, WPARAM, LPARAM lParam) override {
     switch (message) {
-      case WM_CREATE:
-        OnCreate();
-        return 0;
-      case WM_SIZE:
-        Layout(LOWORD(lParam), HIWORD(lParam));
-        return 0;
-      case WM_PAINT:
-        Paint();
-        return 0;
-      case WM_ERASEBKGND:
-        return 1;
-      case WM_NOTIFY:
-        return OnNotify(reinterpret_cast<NMHDR*>(lParam));
-      case WM_COMMAND:
-        OnCommand(LOWORD(wParam));
-        return 0;
       case kMsgShowInfo:
         ShowInformation();
         return 0;
+      case kMsgSignaturesReady:
+        TakeSignatures();
+        return 0;
       case kMsgPrepareMenu:
         PrepareMenu();
-        return reinterpret_cast<LRESULT>(menu_);
+        return reinterpret_cast<LRESULT>(menu_.handle());
       case kMsgOpenDetail:
         return reinterpret_cast<LRESULT>(OpenDetail());
-      case WM_DESTROY:
-        if (menuBar_ != nullptr) DestroyMenu(menuBar_);
-        menuBar_ = menu_ = nullptr;
+      case WM_CONTEXTMENU:
+        // Shift+F10 or the menu key on the list; a right click came as NM_RCLICK.
+        if (lParam == -1) ShowMenu(list_.MenuPoint(lParam));
         return 0;
       default:
-        return Default(message, wParam, lParam);
+        return std::nullopt;
     }
   }
 
- private:
-  void OnCreate() {
-    list_ = CreateReportList(hwnd(), kIdProcessList, LVS_SHAREIMAGELISTS);
-    static constexpr ListColumn kColumns[] = {
+  bool OnCreate() override {
+    list_.Create(hwnd(), kIdProcessList, LVS_SHAREIMAGELISTS, *this, theme());
+    static constexpr winui::ListColumn kColumns[] = {
         {kProcessColumns[0].heading, false, 120}, {kProcessColumns[1].heading, false, 260},
         {kProcessColumns[2].heading, true, 100},  {kProcessColumns[3].heading, true, 70},
         {kProcessColumns[4].heading, true, 50},   {kProcessColumns[5].heading, true, 90},
     };
-    AddColumns(list_, kColumns);
-    ListView_SetImageList(list_, SystemImageList(true), LVSIL_SMALL);
-    BuildMenu();
-    Refresh();
-  }
-
-  void BuildMenu() {
-    // "&Processes / Tools" (mnuT) in its order; the bar keeps the pop-up alive.
-    menuBar_ = CreateMenu();
-    menu_ = CreatePopupMenu();
-    HMENU actions = CreatePopupMenu();
-    AppendMenuW(actions, MF_STRING, kCmdSuspendProcess, L"Suspend Process");
-    AppendMenuW(actions, MF_STRING, kCmdResumeProcess, L"Resume Process");
-    AppendMenuW(actions, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(actions, MF_STRING, kCmdEndProcess, L"End Process");
-    priorityMenu_ = CreatePopupMenu();
-    for (const PriorityItem& item : kPriorityItems) {
-      AppendMenuW(priorityMenu_, MF_STRING, static_cast<UINT_PTR>(kCmdPriorityBase + item.index),
-                  item.caption);
-    }
-    AppendMenuW(menu_, MF_STRING, kCmdCreateProcess, L"Create Process");
-    AppendMenuW(menu_, MF_STRING, kCmdRefreshProcess, L"Refresh Process");
-    AppendMenuW(menu_, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(actions), L"Actions");
-    AppendMenuW(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(priorityMenu_), L"Set Priority");
-    AppendMenuW(menu_, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu_, MF_STRING, kCmdProcessInformation, L"Process Information");
-    AppendMenuW(menu_, MF_SEPARATOR, 0, nullptr);
-    AppendMenuW(menu_, MF_STRING, kCmdExplore, L"Explore ...");
-    AppendMenuW(menu_, MF_STRING, kCmdProperties, L"Properties");
-    SetMenuDefaultItem(menu_, kCmdProcessInformation, FALSE);
-    AppendMenuW(menuBar_, MF_POPUP, reinterpret_cast<UINT_PTR>(menu_), L"&Processes / Tools");
-    actionsMenu_ = actions;
-  }
-
-  HWND Root() const { return GetAncestor(hwnd(), GA_ROOT); }
-  HWND Owner() const { return host_.mainWindow != nullptr ? host_.mainWindow : Root(); }
-
-  void Layout(int width, int height) {
-    const ui::DialogUnits du = ui::DialogUnits::ForBodyFont();
+    list_.AddColumns(kColumns);
+    ListView_SetImageList(list_.hwnd(), SystemImageList(true), LVSIL_SMALL);
+    // The list above the information box, both as wide as the panel.
+    const winui::DialogUnits& du = theme().Units();
+    constexpr winui::Size kReference{1000, 1000};
     const int margin = du.X(6);
-    infoHeight_ = du.Y(40);
-    infoRect_ = {margin, height - margin - infoHeight_, width - margin, height - margin};
-    MoveWindow(list_, margin, margin, std::max(0, width - 2 * margin),
-               std::max(0, static_cast<int>(infoRect_.top) - margin - du.Y(4)), TRUE);
+    const int infoTop = kReference.height - margin - du.Y(40);
+    layout().SetReference(kReference);
+    layout().Add(list_.hwnd(), {margin, margin, kReference.width - margin, infoTop - du.Y(4)},
+                 winui::kAnchorAll);
+    infoBox_ = layout().Add(nullptr, {margin, infoTop, kReference.width - margin, kReference.height - margin},
+                            winui::kAnchorLeft | winui::kAnchorRight | winui::kAnchorBottom);
+    BuildMenu();
+    signatures_ = std::make_unique<SignatureProvider>(hwnd(), kMsgSignaturesReady);
+    Refresh();
+    return true;
+  }
+
+  void OnSize(int width, int) override {
+    infoRect_ = layout().CurrentRect(infoBox_);
     if (!sized_ && width > 0) {
       // The first real size: fit the columns to it.
       sized_ = true;
@@ -153,10 +112,80 @@ class ProcessPanel final : public ToolWindow {
     InvalidateRect(hwnd(), nullptr, TRUE);
   }
 
+  bool OnCommand(int command, int, HWND) override {
+    Command(command);
+    return true;
+  }
+
+  std::optional<LRESULT> OnNotify(NMHDR& header) override {
+    if (const auto answer = list_.OnNotify(header)) return answer;
+    if (header.idFrom != kIdProcessList) return std::nullopt;
+    switch (header.code) {
+      case LVN_ITEMCHANGED: {
+        const auto* change = reinterpret_cast<NMLISTVIEW*>(&header);
+        if (!restoringSelection_ && (change->uNewState & LVIS_SELECTED) != 0 &&
+            (change->uOldState & LVIS_SELECTED) == 0) {
+          PostMessageW(hwnd(), kMsgShowInfo, 0, 0);
+        }
+        return 0;
+      }
+      case NM_RCLICK: {
+        POINT at{};
+        GetCursorPos(&at);
+        ShowMenu(at);
+        return 1;  // shown: no WM_CONTEXTMENU after it
+      }
+      case NM_DBLCLK:
+        if (SelectedProcess() != nullptr) Command(kCmdProcessInformation);
+        return 0;
+      case LVN_KEYDOWN: {
+        const WORD key = reinterpret_cast<NMLVKEYDOWN*>(&header)->wVKey;
+        if (key == VK_DELETE) Command(kCmdEndProcess);
+        if (key == VK_F5) Command(kCmdRefreshProcess);
+        if (key == VK_RETURN) Command(kCmdProcessInformation);
+        return 0;
+      }
+      default:
+        return std::nullopt;
+    }
+  }
+
+ private:
+  // The list's model: the rows of the last snapshot.
+  std::size_t RowCount() const override { return rows_.size(); }
+  std::wstring CellText(std::size_t row, int column) const override {
+    return ProcessCellText(rows_[row], static_cast<ProcessColumn>(column));
+  }
+  int RowImage(std::size_t row) const override { return icons_[row]; }
+
+  void BuildMenu() {
+    // "&Processes / Tools" (mnuT) in its order.
+    menu_.Add(kCmdCreateProcess, L"Create Process");
+    menu_.Add(kCmdRefreshProcess, L"Refresh Process");
+    menu_.AddSeparator();
+    actionsMenu_ = menu_.AddSubmenu(L"Actions");
+    menu_.Add(kCmdSuspendProcess, L"Suspend Process", actionsMenu_);
+    menu_.Add(kCmdResumeProcess, L"Resume Process", actionsMenu_);
+    menu_.AddSeparator(actionsMenu_);
+    menu_.Add(kCmdEndProcess, L"End Process", actionsMenu_);
+    priorityMenu_ = menu_.AddSubmenu(L"Set Priority");
+    for (const PriorityItem& item : kPriorityItems)
+      menu_.Add(kCmdPriorityBase + item.index, item.caption, priorityMenu_);
+    menu_.AddSeparator();
+    menu_.Add(kCmdProcessInformation, L"Process Information");
+    menu_.AddSeparator();
+    menu_.Add(kCmdExplore, L"Explore ...");
+    menu_.Add(kCmdProperties, L"Properties");
+    menu_.SetDefault(kCmdProcessInformation);
+  }
+
+  HWND Root() const { return GetAncestor(hwnd(), GA_ROOT); }
+  HWND Owner() const { return host_.mainWindow != nullptr ? host_.mainWindow : Root(); }
+
   // The rows, rebuilt from a new snapshot. The selection follows its processes.
   void Refresh() {
     std::vector<std::uint32_t> selectedPids;
-    for (const int row : SelectedRows(list_)) {
+    for (const int row : list_.SelectedRows()) {
       if (static_cast<std::size_t>(row) < rows_.size())
         selectedPids.push_back(rows_[static_cast<std::size_t>(row)].pid);
     }
@@ -164,77 +193,56 @@ class ProcessPanel final : public ToolWindow {
     rows_ = std::move(listing.rows);
     icons_.clear();
     for (const ProcessRow& row : rows_) icons_.push_back(SystemIconIndex(row.path, true));
-    SetCallbackRows(list_, rows_.size());
+    list_.Reload();
     FitColumns();
     // Selecting the same processes again is not a new choice of the user's: it
     // does not refill the information box (which could refresh again).
     restoringSelection_ = true;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
       if (std::find(selectedPids.begin(), selectedPids.end(), rows_[i].pid) != selectedPids.end()) {
-        ListView_SetItemState(list_, static_cast<int>(i), LVIS_SELECTED, LVIS_SELECTED);
+        ListView_SetItemState(list_.hwnd(), static_cast<int>(i), LVIS_SELECTED, LVIS_SELECTED);
       }
     }
     restoringSelection_ = false;
-    for (std::size_t i = 0; i < listing.signatureStates.size(); ++i) {
-      ReportSignatureState(Owner(), host_.programTitle,
-                           static_cast<SignatureState>(listing.signatureStates[i]));
+    // Signatures: what an earlier check found is shown at once; every file is
+    // checked again on the worker and its row updated when the answer comes.
+    std::vector<std::wstring> paths;
+    for (ProcessRow& row : rows_) {
+      const auto known = knownSignatures_.find(row.path);
+      if (known != knownSignatures_.end()) row.signedFile = EmbeddedSignatureValue(known->second) == 1;
+      paths.push_back(row.path);
     }
+    signatures_->Request(++generation_, paths);
+  }
+
+  void TakeSignatures() {
+    bool changed = false;
+    for (const SignatureProvider::Result& result : signatures_->Take()) {
+      if (result.generation != generation_ || result.row >= rows_.size()) continue;
+      ProcessRow& row = rows_[result.row];
+      knownSignatures_[row.path] = result.state;
+      const bool isSigned = EmbeddedSignatureValue(result.state) == 1;
+      changed = changed || row.signedFile != isSigned;
+      row.signedFile = isSigned;
+      ReportSignatureState(Owner(), host_.programTitle, result.state);
+    }
+    if (changed) list_.RedrawRows();
   }
 
   // "Process Name", "Directory", "Size" and "PID" fitted to their contents;
   // a very long name and then the path give way so the other columns show.
   void FitColumns() {
-    const ui::DialogUnits du = ui::DialogUnits::ForBodyFont();
-    for (const int column : {0, 1, 3, 4}) FitColumn(list_, column);
-    if (ListView_GetColumnWidth(list_, 0) > du.X(80)) ListView_SetColumnWidth(list_, 0, du.X(80));
-    ShrinkToFit(list_, static_cast<int>(ProcessColumn::Directory), du.X(90));
+    const winui::DialogUnits& du = theme().Units();
+    for (const int column : {0, 1, 3, 4}) list_.FitColumn(column);
+    if (ListView_GetColumnWidth(list_.hwnd(), 0) > du.X(80))
+      ListView_SetColumnWidth(list_.hwnd(), 0, du.X(80));
+    list_.ShrinkToFit(static_cast<int>(ProcessColumn::Directory), du.X(90));
   }
 
   const ProcessRow* SelectedProcess() const {
-    const int row = SelectedRow(list_);
+    const int row = list_.SelectedRow();
     if (row < 0 || static_cast<std::size_t>(row) >= rows_.size()) return nullptr;
     return &rows_[static_cast<std::size_t>(row)];
-  }
-
-  LRESULT OnNotify(NMHDR* header) {
-    if (header->idFrom != kIdProcessList) return 0;
-    switch (header->code) {
-      case LVN_GETDISPINFOW: {
-        auto* info = reinterpret_cast<NMLVDISPINFOW*>(header);
-        const auto index = static_cast<std::size_t>(info->item.iItem);
-        if (index >= rows_.size()) return 0;
-        if ((info->item.mask & LVIF_TEXT) != 0 && info->item.cchTextMax > 0) {
-          const std::wstring text =
-              ProcessCellText(rows_[index], static_cast<ProcessColumn>(info->item.iSubItem));
-          lstrcpynW(info->item.pszText, text.c_str(), info->item.cchTextMax);
-        }
-        if ((info->item.mask & LVIF_IMAGE) != 0) info->item.iImage = icons_[index];
-        return 0;
-      }
-      case LVN_ITEMCHANGED: {
-        const auto* change = reinterpret_cast<NMLISTVIEW*>(header);
-        if (!restoringSelection_ && (change->uNewState & LVIS_SELECTED) != 0 &&
-            (change->uOldState & LVIS_SELECTED) == 0) {
-          PostMessageW(hwnd(), kMsgShowInfo, 0, 0);
-        }
-        return 0;
-      }
-      case NM_RCLICK:
-        ShowMenu();
-        return 0;
-      case NM_DBLCLK:
-        if (SelectedProcess() != nullptr) OnCommand(kCmdProcessInformation);
-        return 0;
-      case LVN_KEYDOWN: {
-        const WORD key = reinterpret_cast<NMLVKEYDOWN*>(header)->wVKey;
-        if (key == VK_DELETE) OnCommand(kCmdEndProcess);
-        if (key == VK_F5) OnCommand(kCmdRefreshProcess);
-        if (key == VK_RETURN) OnCommand(kCmdProcessInformation);
-        return 0;
-      }
-      default:
-        return 0;
-    }
   }
 
   void PrepareMenu() {
@@ -243,24 +251,20 @@ class ProcessPanel final : public ToolWindow {
     const std::optional<DWORD> priorityClass =
         process != nullptr ? ProcessPriorityClass(process->pid) : std::nullopt;
     const std::optional<int> checked = priorityClass ? CheckedPriorityItem(*priorityClass) : std::nullopt;
-    for (const PriorityItem& item : kPriorityItems) {
-      CheckMenuItem(priorityMenu_, static_cast<UINT>(kCmdPriorityBase + item.index),
-                    static_cast<UINT>(MF_BYCOMMAND | (checked == item.index ? MF_CHECKED : MF_UNCHECKED)));
-    }
-    EnableMenuItem(actionsMenu_, kCmdSuspendProcess, MenuFlags(suspendState_.suspendEnabled));
-    EnableMenuItem(actionsMenu_, kCmdResumeProcess, MenuFlags(suspendState_.resumeEnabled));
-    SetMenuDefaultItem(menu_, kCmdProcessInformation, FALSE);
+    for (const PriorityItem& item : kPriorityItems)
+      winui::PopupMenu::Check(priorityMenu_, kCmdPriorityBase + item.index, checked == item.index);
+    winui::PopupMenu::Enable(actionsMenu_, kCmdSuspendProcess, suspendState_.suspendEnabled);
+    winui::PopupMenu::Enable(actionsMenu_, kCmdResumeProcess, suspendState_.resumeEnabled);
+    menu_.SetDefault(kCmdProcessInformation);
   }
 
-  void ShowMenu() {
-    if (ListView_GetItemCount(list_) == 0) return;
+  void ShowMenu(POINT at) {
+    if (ListView_GetItemCount(list_.hwnd()) == 0) return;
     PrepareMenu();
-    POINT at{};
-    GetCursorPos(&at);
-    TrackPopupMenuEx(menu_, TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, hwnd(), nullptr);
+    menu_.Show(hwnd(), at);
   }
 
-  void OnCommand(int command) {
+  void Command(int command) {
     if (command > kCmdPriorityBase && command <= kCmdPriorityBase + 4) {
       SetPriority(command - kCmdPriorityBase);
       return;
@@ -322,7 +326,7 @@ class ProcessPanel final : public ToolWindow {
   void SetPriority(int itemIndex) {
     for (const PriorityItem& item : kPriorityItems) {
       if (item.index != itemIndex) continue;
-      for (const int row : SelectedRows(list_)) {
+      for (const int row : list_.SelectedRows()) {
         if (static_cast<std::size_t>(row) >= rows_.size()) continue;
         const ProcessRow& process = rows_[static_cast<std::size_t>(row)];
         SetProcessPriority(process.pid, process.creationTime, item.priorityClass);
@@ -353,43 +357,45 @@ class ProcessPanel final : public ToolWindow {
     InvalidateRect(hwnd(), &infoRect_, FALSE);
   }
 
-  void Paint() {
-    ui::PaintBuffered(hwnd(), [this](HDC dc, const RECT& client) {
-      ui::FillSolid(dc, client, ui::kPageBackground);
-      const ui::DialogUnits du = ui::DialogUnits::ForBodyFont();
-      ui::FillSolid(dc, infoRect_, ui::kCardBackground);
-      ui::FrameSolid(dc, infoRect_, ui::kRule);
-      const int pad = du.X(4);
-      RECT title = {infoRect_.left + pad, infoRect_.top + du.Y(2), infoRect_.right - pad,
-                    infoRect_.top + du.Y(11)};
-      ui::DrawTextIn(dc, L"Process Information", title, ui::Font::BodyBold, ui::kText);
-      const int iconTop = static_cast<int>(title.bottom) + du.Y(2);
-      const int textLeft = infoRect_.left + pad + 32 + du.X(6);
-      const int line = du.Y(9);
-      if (infoPath_.empty()) {
-        RECT hint = {infoRect_.left + pad, iconTop, infoRect_.right - pad, iconTop + line};
-        ui::DrawTextIn(dc,
-                       L"Select a process to see its file details. Right-click a process for its actions.",
-                       hint, ui::Font::Body, ui::kTextMuted);
-        return;
-      }
-      DrawFileIcon(dc, infoPath_, infoRect_.left + pad, iconTop);
-      const std::wstring lines[3] = {infoVersion_[VersionField::CompanyName], infoPath_,
-                                     infoVersion_[VersionField::FileDescription]};
-      for (int i = 0; i < 3; ++i) {
-        RECT r = {textLeft, iconTop + i * line - du.Y(1), infoRect_.right - pad,
-                  iconTop + (i + 1) * line - du.Y(1)};
-        ui::DrawTextIn(dc, lines[i], r, i == 0 ? ui::Font::BodyBold : ui::Font::Body,
-                       i == 1 ? ui::kText : ui::kTextMuted,
-                       DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_PATH_ELLIPSIS);
-      }
-    });
+  bool PaintsClient() const override { return true; }
+
+  void OnPaint(HDC dc, const RECT& client) override {
+    const winui::Theme& look = theme();
+    winui::Theme::Fill(dc, client, colours::kPageBackground);
+    const winui::DialogUnits& du = look.Units();
+    winui::Theme::Fill(dc, infoRect_, colours::kCardBackground);
+    winui::Theme::Frame(dc, infoRect_, colours::kRule);
+    const int pad = du.X(4);
+    RECT title = {infoRect_.left + pad, infoRect_.top + du.Y(2), infoRect_.right - pad,
+                  infoRect_.top + du.Y(11)};
+    look.DrawTextIn(dc, L"Process Information", title, Font::BodyBold, colours::kText);
+    const int iconTop = static_cast<int>(title.bottom) + du.Y(2);
+    const int textLeft = infoRect_.left + pad + look.Scale(32) + du.X(6);
+    const int line = du.Y(9);
+    if (infoPath_.empty()) {
+      RECT hint = {infoRect_.left + pad, iconTop, infoRect_.right - pad, iconTop + line};
+      look.DrawTextIn(dc, L"Select a process to see its file details. Right-click a process for its actions.",
+                      hint, Font::Body, colours::kTextMuted);
+      return;
+    }
+    DrawFileIcon(dc, infoPath_, infoRect_.left + pad, iconTop);
+    const std::wstring lines[3] = {infoVersion_[VersionField::CompanyName], infoPath_,
+                                   infoVersion_[VersionField::FileDescription]};
+    for (int i = 0; i < 3; ++i) {
+      RECT r = {textLeft, iconTop + i * line - du.Y(1), infoRect_.right - pad,
+                iconTop + (i + 1) * line - du.Y(1)};
+      look.DrawTextIn(dc, lines[i], r, i == 0 ? Font::BodyBold : Font::Body,
+                      i == 1 ? colours::kText : colours::kTextMuted,
+                      DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_PATH_ELLIPSIS);
+    }
   }
 
   ToolsPanelHost host_;
-  HWND list_ = nullptr;
-  HMENU menuBar_ = nullptr;
-  HMENU menu_ = nullptr;
+  std::unique_ptr<SignatureProvider> signatures_;
+  std::uint64_t generation_ = 0;  // of the rows shown
+  std::map<std::wstring, SignatureState> knownSignatures_;
+  winui::ListView list_;
+  winui::PopupMenu menu_;
   HMENU actionsMenu_ = nullptr;
   HMENU priorityMenu_ = nullptr;
   std::vector<ProcessRow> rows_;
@@ -398,8 +404,8 @@ class ProcessPanel final : public ToolWindow {
   std::wstring exploreTarget_;
   bool sized_ = false;
   bool restoringSelection_ = false;
+  std::size_t infoBox_ = 0;  // the information box's place in layout()
   RECT infoRect_{};
-  int infoHeight_ = 0;
   std::wstring infoPath_;
   VersionRecord infoVersion_;
 };
@@ -408,7 +414,9 @@ class ProcessPanel final : public ToolWindow {
 
 HWND CreateProcessManagerPanel(HWND parent, const ToolsPanelHost& host) {
   EnableDebugPrivilege();
-  return (new ProcessPanel(host))->Make(parent);
+  return winui::Window::Create(
+      std::make_unique<ProcessPanel>(host), {L"KestroProcessManagerPanel"},
+      {WS_EX_CONTROLPARENT, WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, L"", 0, 0, 0, 0, parent, nullptr});
 }
 
 }  // namespace kestro::systools

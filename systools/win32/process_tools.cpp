@@ -6,7 +6,7 @@
 #include "systools/path_normalise.hpp"
 #include "systools/size_text.hpp"
 #include "systools/win32/file_properties.hpp"
-#include "systools/win32/scoped_handle.hpp"
+#include "winui/handles.hpp"
 
 namespace kestro::systools {
 namespace {
@@ -19,8 +19,8 @@ std::uint64_t CreationTimeOf(HANDLE process) {
 
 // Opens the process with `access` (plus the right to read its times) when it
 // is still the process created at `creationTime` (0: cannot tell, accept).
-ScopedHandle OpenSameProcess(DWORD pid, std::uint64_t creationTime, DWORD access) {
-  ScopedHandle process(OpenProcess(access | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+winui::OwnedHandle OpenSameProcess(DWORD pid, std::uint64_t creationTime, DWORD access) {
+  winui::OwnedHandle process(OpenProcess(access | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
   if (!process) return {};
   if (creationTime != 0 && CreationTimeOf(process.get()) != creationTime) return {};
   return process;
@@ -48,9 +48,8 @@ std::vector<DriveDevice> DriveDevices() {
 }  // namespace
 
 void EnableDebugPrivilege() {
-  HANDLE rawToken = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &rawToken)) return;
-  ScopedHandle token(rawToken);
+  winui::OwnedHandle token;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, token.Out())) return;
   TOKEN_PRIVILEGES privileges{};
   if (!LookupPrivilegeValueW(nullptr, L"SeDebugPrivilege", &privileges.Privileges[0].Luid)) return;
   privileges.PrivilegeCount = 1;
@@ -68,14 +67,14 @@ std::wstring WindowsFolder() {
 
 ProcessListing ListProcesses() {
   ProcessListing listing;
-  ScopedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPALL, 0));
+  winui::OwnedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPALL, 0));
   if (!snapshot) return listing;
   const std::wstring windowsFolder = WindowsFolder();
   PROCESSENTRY32W entry{sizeof(entry)};
   for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
        more = Process32NextW(snapshot.get(), &entry)) {
     // Reading the main module's path needs the rights to query and read.
-    ScopedHandle process(
+    winui::OwnedHandle process(
         OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, entry.th32ProcessID));
     if (!process) continue;
     wchar_t rawPath[MAX_PATH + 1] = {};
@@ -87,8 +86,6 @@ ProcessListing ListProcesses() {
     ProcessRow row;
     row.name = TextUpToNul(entry.szExeFile, MAX_PATH);
     row.path = path;
-    const SignatureState signature = TestEmbeddedSignature(path);
-    row.signedFile = EmbeddedSignatureValue(signature) == 1;
     row.sizeText = FileSizeText(path);
     row.pid = entry.th32ProcessID;
     PROCESS_MEMORY_COUNTERS counters{};
@@ -96,18 +93,17 @@ ProcessListing ListProcesses() {
       row.workingSetBytes = counters.WorkingSetSize;
     row.creationTime = CreationTimeOf(process.get());
     listing.rows.push_back(std::move(row));
-    listing.signatureStates.push_back(static_cast<int>(signature));
   }
   return listing;
 }
 
 std::uint64_t ProcessCreationTime(DWORD pid) {
-  ScopedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+  winui::OwnedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
   return process ? CreationTimeOf(process.get()) : 0;
 }
 
 std::optional<DWORD> ProcessPriorityClass(DWORD pid) {
-  ScopedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+  winui::OwnedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
   if (!process) return std::nullopt;
   const DWORD priorityClass = GetPriorityClass(process.get());
   if (priorityClass == 0) return std::nullopt;
@@ -116,12 +112,12 @@ std::optional<DWORD> ProcessPriorityClass(DWORD pid) {
 
 bool TerminateProcessById(DWORD pid, std::uint64_t creationTime) {
   EnableDebugPrivilege();
-  ScopedHandle process = OpenSameProcess(pid, creationTime, PROCESS_TERMINATE);
+  winui::OwnedHandle process = OpenSameProcess(pid, creationTime, PROCESS_TERMINATE);
   return process && TerminateProcess(process.get(), 0);
 }
 
 bool SetProcessPriority(DWORD pid, std::uint64_t creationTime, DWORD priorityClass) {
-  ScopedHandle process = OpenSameProcess(pid, creationTime, PROCESS_SET_INFORMATION);
+  winui::OwnedHandle process = OpenSameProcess(pid, creationTime, PROCESS_SET_INFORMATION);
   return process && SetPriorityClass(process.get(), priorityClass);
 }
 
@@ -129,11 +125,11 @@ int SuspendProcessThreads(DWORD pid, std::uint64_t creationTime, bool resume) {
   if (pid == GetCurrentProcessId()) return 0;
   // Holding the process open keeps its identifier (and so its threads') from
   // being reused while we work.
-  ScopedHandle process = OpenSameProcess(pid, creationTime, SYNCHRONIZE);
+  winui::OwnedHandle process = OpenSameProcess(pid, creationTime, SYNCHRONIZE);
   if (!process) return 0;
   std::vector<ThreadEntry> threads;
   {
-    ScopedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    winui::OwnedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
     if (!snapshot) return 0;
     THREADENTRY32 entry{sizeof(entry)};
     for (BOOL more = Thread32First(snapshot.get(), &entry); more;
@@ -143,7 +139,7 @@ int SuspendProcessThreads(DWORD pid, std::uint64_t creationTime, bool resume) {
   }
   int acted = 0;
   for (const std::uint32_t threadId : ThreadsOfProcess(threads, pid)) {
-    ScopedHandle thread(OpenThread(THREAD_SUSPEND_RESUME, FALSE, threadId));
+    winui::OwnedHandle thread(OpenThread(THREAD_SUSPEND_RESUME, FALSE, threadId));
     if (!thread) continue;
     const DWORD previous = resume ? ResumeThread(thread.get()) : SuspendThread(thread.get());
     if (previous != static_cast<DWORD>(-1)) ++acted;
@@ -154,10 +150,9 @@ int SuspendProcessThreads(DWORD pid, std::uint64_t creationTime, bool resume) {
 ProcessDetail ReadProcessDetail(DWORD pid) {
   ProcessDetail detail;
   {
-    ScopedHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid));
-    HANDLE rawToken = nullptr;
-    if (process && OpenProcessToken(process.get(), TOKEN_READ, &rawToken)) {
-      ScopedHandle token(rawToken);
+    winui::OwnedHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid));
+    winui::OwnedHandle token;
+    if (process && OpenProcessToken(process.get(), TOKEN_READ, token.Out())) {
       alignas(8) std::uint8_t buffer[512] = {};
       DWORD needed = 0;
       if (GetTokenInformation(token.get(), TokenUser, buffer, sizeof(buffer), &needed)) {
@@ -173,7 +168,7 @@ ProcessDetail ReadProcessDetail(DWORD pid) {
     }
   }
 
-  ScopedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  winui::OwnedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (snapshot) {
     PROCESSENTRY32W entry{sizeof(entry)};
     for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
@@ -186,7 +181,8 @@ ProcessDetail ReadProcessDetail(DWORD pid) {
   }
 
   if (detail.parentPid != 0) {
-    ScopedHandle parent(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, detail.parentPid));
+    winui::OwnedHandle parent(
+        OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, detail.parentPid));
     // An ended process that is still held open somewhere is not there any
     // more, and a process created after the child only reuses the parent's
     // identifier.
@@ -207,7 +203,7 @@ ProcessDetail ReadProcessDetail(DWORD pid) {
 
 std::vector<ModuleEntry> ListModules(DWORD pid) {
   std::vector<ModuleEntry> modules;
-  ScopedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, pid));
+  winui::OwnedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, pid));
   if (!snapshot) return modules;
   MODULEENTRY32W entry{sizeof(entry)};
   for (BOOL more = Module32FirstW(snapshot.get(), &entry); more;

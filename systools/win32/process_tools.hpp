@@ -23,10 +23,9 @@ void EnableDebugPrivilege();
 std::wstring WindowsFolder();
 
 // The running processes whose main-module path can be read, with every column
-// filled; `signatureStates` receives each row's signature test result.
+// filled but the signature (a slow check, made by the SignatureProvider).
 struct ProcessListing {
   std::vector<ProcessRow> rows;
-  std::vector<int> signatureStates;  // SignatureState per row, as int
 };
 ProcessListing ListProcesses();
 

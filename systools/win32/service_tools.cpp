@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "platform/win32/wide_text.hpp"
-#include "systools/win32/scoped_handle.hpp"
+#include "winui/handles.hpp"
 
 namespace kestro::systools {
 namespace {
@@ -15,7 +15,7 @@ std::wstring FromAnsi(const char* text) {
 std::string ToAnsi(const std::wstring& text) { return platform::NarrowFrom(text, CP_ACP); }
 
 std::wstring ConfiguredPath(SC_HANDLE manager, const char* serviceName) {
-  ScopedServiceHandle service(OpenServiceA(manager, serviceName, SERVICE_QUERY_CONFIG));
+  winui::OwnedService service(OpenServiceA(manager, serviceName, SERVICE_QUERY_CONFIG));
   if (!service) return {};
   DWORD needed = 0;
   if (QueryServiceConfigA(service.get(), nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER)
@@ -29,9 +29,9 @@ std::wstring ConfiguredPath(SC_HANDLE manager, const char* serviceName) {
 // Opens the service with all access on the active database, or nothing.
 template <typename Action>
 bool WithService(const std::wstring& serviceName, const char* database, Action action) {
-  ScopedServiceHandle manager(OpenSCManagerA(nullptr, database, SC_MANAGER_ALL_ACCESS));
+  winui::OwnedService manager(OpenSCManagerA(nullptr, database, SC_MANAGER_ALL_ACCESS));
   if (!manager) return false;
-  ScopedServiceHandle service(OpenServiceA(manager.get(), ToAnsi(serviceName).c_str(), SERVICE_ALL_ACCESS));
+  winui::OwnedService service(OpenServiceA(manager.get(), ToAnsi(serviceName).c_str(), SERVICE_ALL_ACCESS));
   if (!service) return false;
   return action(service.get());
 }
@@ -40,7 +40,7 @@ bool WithService(const std::wstring& serviceName, const char* database, Action a
 
 ServiceListing ListServices() {
   ServiceListing listing;
-  ScopedServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ENUMERATE_SERVICE));
+  winui::OwnedService manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ENUMERATE_SERVICE));
   if (!manager) return listing;
 
   DWORD needed = 0, count = 0, resume = 0;

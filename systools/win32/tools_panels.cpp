@@ -6,6 +6,7 @@
 #include <wbemidl.h>
 
 #include "systools/system_information.hpp"
+#include "winui/handles.hpp"
 
 namespace kestro::systools {
 namespace {
@@ -80,10 +81,9 @@ bool ForEachInstance(IWbemServices* services, const wchar_t* className, Each eac
 
 void HousekeepingTick() {
   // Only the rights that trimming the own working set needs.
-  HANDLE self = OpenProcess(PROCESS_SET_QUOTA | PROCESS_QUERY_INFORMATION, FALSE, GetCurrentProcessId());
-  if (self == nullptr) return;
-  EmptyWorkingSet(self);
-  CloseHandle(self);
+  const winui::OwnedHandle self(
+      OpenProcess(PROCESS_SET_QUOTA | PROCESS_QUERY_INFORMATION, FALSE, GetCurrentProcessId()));
+  if (self) EmptyWorkingSet(self.get());
 }
 
 SystemInformation QuerySystemInformation() {

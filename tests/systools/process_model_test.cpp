@@ -42,6 +42,8 @@ TEST(ProcessModelTest, CellTexts) {
   row.workingSetBytes.reset();  // the process could not be opened for its counters
   EXPECT_EQ(ProcessCellText(row, ProcessColumn::Signature), L"No");
   EXPECT_EQ(ProcessCellText(row, ProcessColumn::Memory), L"");
+  row.signedFile.reset();  // the signature check has not answered yet
+  EXPECT_EQ(ProcessCellText(row, ProcessColumn::Signature), L"");
   EXPECT_EQ(ProcessRowKey(1234), L"PID1234");
 }
 

@@ -388,6 +388,31 @@ struct Form {
   IFrUtama* form = nullptr;
 };
 
+TEST_F(KeyboardComTest, EscapeClosesTheModalKeyboard) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no display: the keyboard window needs an X server (run under xvfb-run)";
+  IFrUtama* form = CreateByProgId<IFrUtama>(L"Virtual.frUtama", kIidFrUtama);
+  ASSERT_NE(form, nullptr);
+  HWND window = FindWindowW(kWindowClass, kWindowCaption);
+  ASSERT_NE(window, nullptr);
+  std::atomic<bool> escaped{false};
+  std::thread keys([&] {
+    if (test::WaitFor([&] { return IsWindowVisible(window) != FALSE; }, std::chrono::seconds(15))) {
+      HWND text = GetDlgItem(window, kIdText1);
+      // Escape typed at the text box, as the keyboard would deliver it.
+      escaped = true;
+      PostMessageW(text, WM_KEYDOWN, VK_ESCAPE, 0);
+      if (test::WaitFor([&] { return IsWindowVisible(window) == FALSE; }, std::chrono::seconds(10))) return;
+    }
+    escaped = false;
+    PostMessageW(window, WM_CLOSE, 0, 0);  // so Show returns even when Escape did nothing
+  });
+  EXPECT_EQ(form->Show(1, nullptr), S_OK);
+  keys.join();
+  EXPECT_TRUE(escaped) << "Escape did not close the keyboard";
+  EXPECT_FALSE(IsWindowVisible(window));
+  form->Release();
+}
+
 TEST_F(KeyboardComTest, ShowWithAnOwnerWindow) {
   if (!HaveDisplay()) GTEST_SKIP() << "no display: the keyboard window needs an X server (run under xvfb-run)";
   Form f;

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "systools/process_model.hpp"
 #include "systools/size_text.hpp"
@@ -71,13 +73,38 @@ TEST_F(ProcessPanelTest, ListsAStartedProgramWithItsColumns) {
   EXPECT_EQ(CellText(list_, row, 0), L"kestro_systools_sleeper.exe");
   EXPECT_EQ(_wcsicmp(CellText(list_, row, 1).c_str(), StartedProgram::Path().c_str()), 0)
       << CellText(list_, row, 1);
-  EXPECT_EQ(CellText(list_, row, 2), L"No");
+  // The signature comes from the worker a moment later.
+  EXPECT_TRUE(test::WaitFor(
+      [&] {
+        test::PumpMessages(std::chrono::milliseconds(20));
+        return CellText(list_, row, 2) == L"No";
+      },
+      std::chrono::seconds(10)))
+      << CellText(list_, row, 2);
   EXPECT_EQ(CellText(list_, row, 3), FileSizeText(StartedProgram::Path()));
   const std::wstring memory = CellText(list_, row, 5);
   EXPECT_GE(memory.size(), 4u);
   EXPECT_EQ(memory.substr(memory.size() - 3), L" KB");
   // This test program's own row is there too.
   EXPECT_GE(FindRow(list_, kPidColumn, std::to_wstring(GetCurrentProcessId())), 0);
+}
+
+TEST_F(ProcessPanelTest, TheMenuKeyOpensThePopupMenu) {
+  ASSERT_GE(SelectProcess(GetCurrentProcessId()), 0);
+  // Shift+F10 or the menu key reach the panel as WM_CONTEXTMENU at (-1, -1).
+  std::atomic<bool> shown{false};
+  std::thread closer([&] {
+    HWND menu = nullptr;
+    shown = test::WaitFor(
+        [&] { return (menu = FindWindowW(L"#32768", nullptr)) != nullptr && IsWindowVisible(menu); },
+        std::chrono::seconds(10));
+    if (menu != nullptr) PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+    test::WaitFor([&] { return !IsWindowVisible(menu); }, std::chrono::seconds(5));
+    PostMessageW(panel_, WM_CANCELMODE, 0, 0);  // in case Escape did not end it
+  });
+  SendMessageW(panel_, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list_), -1);
+  closer.join();
+  EXPECT_TRUE(shown.load()) << "no pop-up menu appeared";
 }
 
 TEST_F(ProcessPanelTest, SuspendAndResumeActOnEachThreadOnce) {

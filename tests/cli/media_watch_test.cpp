@@ -102,6 +102,9 @@ TEST(MediaWatch, MountInfoLinesAreParsedWithTheirEscapesAndOptionalFields) {
 }
 
 TEST(MediaWatch, RemovableMeansUnderTheMediaFoldersOrARemovableDisk) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the drive watch reads the Linux sysfs";
+#endif
   // A sysfs tree as the kernel lays it out: dev/block/MAJ:MIN links to the
   // disk or partition folder; a partition's disk is its parent folder.
   test::TempDir sys;

@@ -10,7 +10,9 @@
 #include "platform/system_log.hpp"
 #include "remedy/delete_routine.hpp"
 #include "remedy/worm_damage.hpp"
+#include "tests/support/lnk_builder.hpp"
 #include "tests/support/remedy_fakes.hpp"
+#include "tests/support/run_program.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace kestro {
@@ -91,6 +93,45 @@ TEST(DriveGuardWindows, TheWormLayoutIsUndoneWithRealAttributes) {
   EXPECT_TRUE(messages.shown.empty());
 }
 
+// kestro-scan.exe --restore-hidden on drive Q:, an empty folder the test run
+// links into the prefix (drive_guard.cmake): the worm's layout is found by the
+// scan and undone, the documents' bytes unchanged.
+TEST(DriveGuardWindows, TheConsoleScannerRestoresAWormDamagedDrive) {
+  const fs::path stick = L"Q:\\";
+  std::error_code ec;
+  // (An empty root lists nothing at all, not even "." under Wine, which the
+  // standard library takes for an error: the fixture empties it instead.)
+  if (!fs::is_directory(stick, ec)) GTEST_SKIP() << "drive Q: of the test is not there";
+  const fs::path hiding = stick / fs::path(L"\u00A0");
+  fs::create_directory(hiding);
+  ASSERT_TRUE(SetFileAttributesW(hiding.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+  test::WriteFile(hiding / "letter.doc", "the letter's bytes");
+  fs::create_directory(hiding / "Holiday");
+  test::WriteFile(hiding / "Holiday" / "beach.jpg", "jpeg");
+  test::WriteFile(stick / "Holiday", "a file of the same name already at the root");
+  // The worm's shortcut: its target is gone, which the scan detects.
+  test::LnkFile lnk;
+  lnk.localBasePath = "C:\\kestro-missing\\worm.exe";
+  test::WriteFile(stick / "STICK.lnk", lnk.Build());
+
+  const test::ProgramResult run = test::RunTool("kestro-scan", {"--restore-hidden", "Q:\\"}, {.withStderr = true});
+  EXPECT_EQ(run.exitCode, 1) << run.out;
+  EXPECT_NE(run.out.find("W32.FAKE SHORTCUT"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("restore-hidden: Removed shortcut: Q:\\STICK.lnk"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("restore-hidden: Removed empty folder: "), std::string::npos) << run.out;
+  EXPECT_FALSE(fs::exists(stick / "STICK.lnk"));
+  EXPECT_FALSE(fs::exists(hiding));
+  EXPECT_EQ(Contents(stick / "letter.doc"), "the letter's bytes");
+  EXPECT_EQ(Contents(stick / "Holiday"), "a file of the same name already at the root");
+  EXPECT_EQ(Contents(stick / "Holiday (2)" / "beach.jpg"), "jpeg");
+  EXPECT_EQ(Attributes(stick / "letter.doc") & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM), 0u);
+
+  // A second run finds nothing more to do and changes nothing.
+  const test::ProgramResult again = test::RunTool("kestro-scan", {"--restore-hidden", "Q:\\"}, {.withStderr = true});
+  EXPECT_EQ(again.exitCode, 0) << again.out;
+  EXPECT_NE(again.out.find("restore-hidden: no shortcut-worm damage on Q:\\"), std::string::npos) << again.out;
+}
+
 // Reads the Application log's newest records from the end and collects the
 // first string of each record of `source`. Nothing when the log cannot be read.
 std::optional<std::vector<std::wstring>> ReadBackEvents(const std::wstring& source) {
@@ -120,7 +161,7 @@ std::optional<std::vector<std::wstring>> ReadBackEvents(const std::wstring& sour
 TEST(DriveGuardWindows, EventsGoToTheApplicationLogUnderTheProductsSource) {
   const auto log = platform::OpenSystemLog("kestro-scan", "KESTRO Antivirus");
   ASSERT_NE(log, nullptr);
-  log->Write(platform::EventLevel::Warning, 2, u8"detected Worm.Test in E:\\\u00A0\\run.lnk");
+  log->Write(platform::EventLevel::Warning, 2, "detected Worm.Test in E:\\\xC2\xA0\\run.lnk");
   log->Write(platform::EventLevel::Information, 1, "scan of E:\\ completed: 3 files scanned, 1 detection");
   const auto events = ReadBackEvents(L"KESTRO Antivirus");
   if (!events) GTEST_SKIP() << "this system's event log cannot be read back (Wine 8 stubs ReadEventLogW)";

@@ -52,6 +52,10 @@ std::optional<char32_t> NextCodePoint(std::u8string_view text, std::size_t& at) 
     if ((byte(at + i) & 0xC0) != 0x80) return std::nullopt;
     value = (value << 6) | (byte(at + i) & 0x3F);
   }
+  // Overlong forms ("\xC0\xA0" for a blank), surrogates and values beyond
+  // U+10FFFF are not UTF-8.
+  static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (value < kSmallest[length] || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) return std::nullopt;
   at += length;
   return value;
 }

@@ -75,6 +75,8 @@ TEST(WormDamage, InvisibleNamesAreOnlyBlanksAndCharactersThatShowNothing) {
       {std::u8string(1, char8_t(0xC2)), false},                       // a truncated no-break space
       {std::u8string{char8_t(0xE2), char8_t(0x80)}, false},          // a truncated zero-width space
       {std::u8string{char8_t(0xA0)}, false},                          // a lone continuation byte
+      {std::u8string{char8_t(0xC0), char8_t(0xA0)}, false},          // an overlong blank
+      {std::u8string{char8_t(0xE0), char8_t(0x80), char8_t(0xA0)}, false},  // an overlong blank again
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IsInvisibleName(c.name), c.invisible) << std::string(c.name.begin(), c.name.end());

@@ -4,9 +4,8 @@
   readme_man_section.py README.md TOOL OUT
 
 The section is the one headed "### TOOL" (up to the next heading of level 2 or
-3). It becomes the man page's DETAILS section in plain roff: paragraphs, "####"
-sub-headings, bullet lists, tables as indented lines and code blocks as
-no-fill text.
+3). It becomes the man page's DETAILS section in plain roff: paragraphs, bullet
+lists, tables as indented lines and code blocks as no-fill text.
 """
 import re
 import sys
@@ -44,8 +43,6 @@ def to_roff(lines):
             out.append(roff_text(line))
         elif not line.strip():
             out.append(".PP")
-        elif line.startswith("#### "):
-            out.append(".SS " + roff_text(line[5:]))
         elif line.startswith("- "):
             out.append(".IP \\(bu 2")
             out.append(roff_text(line[2:]))

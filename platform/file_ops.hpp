@@ -74,6 +74,12 @@ enum class EntryKind {
   Link,  // a symbolic link, junction or other reparse point: never followed
 };
 
+// The two attributes Windows hides an entry from Explorer with.
+struct HiddenAttributes {
+  bool hidden = false;
+  bool system = false;
+};
+
 struct FolderEntry {
   std::filesystem::path path;
   EntryKind kind = EntryKind::File;
@@ -95,6 +101,13 @@ class FileOps {
   virtual bool SetNormalAttributes(const std::filesystem::path& path) = 0;
   // Hidden and system attributes (Windows); POSIX has none and answers true.
   virtual bool SetHiddenSystemAttributes(const std::filesystem::path& path) = 0;
+  // The hidden and system attributes of the entry itself (a link is not
+  // followed); POSIX has no such attributes and answers neither.
+  virtual HiddenAttributes HiddenAttributesOf(const std::filesystem::path& path) = 0;
+  // Clears only the hidden and system attributes of the entry itself, keeping
+  // the others (read-only included), through a handle opened without following
+  // a link; POSIX answers true when the entry exists.
+  virtual bool ClearHiddenSystemAttributes(const std::filesystem::path& path) = 0;
   // The plain deletion of a file.
   virtual bool RemoveFile(const std::filesystem::path& path) = 0;
   // Deletion through the Win32 device namespace ("\\.\" + path), which reaches

@@ -103,6 +103,7 @@ void ConsoleDetections::Append(scan::DetectionRecord record) {
     out_ << DisplayText(scan::DetectionLogLine(record.infection, record.location)) << '\n';
   }
   out_.flush();
+  if (onDetection) onDetection(record);
 }
 
 std::string NotCheckedJson(const std::filesystem::path& path, std::string_view reason) {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -43,6 +44,8 @@ class ConsoleDetections final : public scan::DetectionList {
   void NotChecked(const std::filesystem::path& path, std::string_view reason) override;
   std::uint32_t Count() const { return count_; }
   std::uint64_t NotCheckedCount() const { return notChecked_; }
+  // Told of each detection after it is printed (the system log, the drive repair).
+  std::function<void(const scan::DetectionRecord&)> onDetection;
 
  private:
   std::ostream& out_;

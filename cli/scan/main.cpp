@@ -8,7 +8,9 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #ifdef _WIN32
 #include <io.h>
@@ -23,6 +25,8 @@
 #include "cli/common/entry.hpp"
 #include "cli/common/named_file.hpp"
 #include "cli/scan/console_output.hpp"
+#include "cli/scan/media_watch.hpp"
+#include "cli/scan/scan_events.hpp"
 #include "cli/scan/process_mode.hpp"
 #include "cli/scan/path_filter.hpp"
 #include "cli/scan/scan_options.hpp"
@@ -32,8 +36,10 @@
 #include "platform/private_folder.hpp"
 #include "platform/processes.hpp"
 #include "platform/quarantine_location.hpp"
+#include "platform/system_log.hpp"
 #include "remedy/delete_routine.hpp"
 #include "remedy/quarantine_store.hpp"
+#include "remedy/worm_damage.hpp"
 #include "scan/archive_library.hpp"
 #include "scan/archive_scanner.hpp"
 #include "scan/scan_log_lines.hpp"
@@ -47,10 +53,29 @@ namespace {
 namespace fs = std::filesystem;
 
 scan::ScanState* gState = nullptr;
+volatile std::sig_atomic_t gStopped = 0;
 
+// Ctrl-C and SIGTERM stop the scan (and the drive watch) cleanly, with the summary.
 extern "C" void OnInterrupt(int) {
+  gStopped = 1;
   if (gState != nullptr) gState->StopRequested = true;
 }
+
+// The drive repair's changes, on standard error and in the scan log.
+class ConsoleRepairJournal final : public remedy::RepairJournal {
+ public:
+  explicit ConsoleRepairJournal(const log::ScanLog* log) : log_(log) {}
+  void Change(const std::string& line) override {
+    std::cerr << "kestro-scan: restore-hidden: " << DisplayText(line) << "\n";
+    if (log_ != nullptr) log_->WriteLine(line);
+  }
+
+ private:
+  const log::ScanLog* log_;
+};
+
+// A drive's root ("E:\\"): where a shortcut worm leaves its damage.
+bool IsDriveRoot(const fs::path& path) { return path.has_root_path() && path.relative_path().empty(); }
 
 bool StderrIsTerminal() {
 #ifdef _WIN32
@@ -254,6 +279,28 @@ int ToolMain(const std::vector<std::string>& args) {
   scan::ScanState state;
   gState = &state;
   std::signal(SIGINT, OnInterrupt);
+  std::signal(SIGTERM, OnInterrupt);
+
+  std::unique_ptr<platform::SystemLog> systemLog;
+  std::optional<ScanEvents> events;
+  if (options.syslog) {
+    systemLog = platform::OpenSystemLog("kestro-scan", engine::kProgram);
+    if (!systemLog) {
+      std::cerr << "kestro-scan: the system's event log cannot be opened\n";
+      return kExitError;
+    }
+    events.emplace(*systemLog);
+  }
+  // The detections of the target being scanned, for the drive repair.
+  std::vector<remedy::DetectedFile> targetDetections;
+  std::mutex detectionsMutex;
+  detections.onDetection = [&](const scan::DetectionRecord& record) {
+    if (events) events->Detection(record);
+    if (options.restoreHidden) {
+      std::lock_guard lock(detectionsMutex);
+      targetDetections.push_back({record.tag, record.identity});
+    }
+  };
 
   scan::ScanOneFileContext fileContext{
       scan::FileCheckContext{lists, icon, targets, /*healScriptInfector=*/options.heal || options.clean},
@@ -299,22 +346,50 @@ int ToolMain(const std::vector<std::string>& args) {
     const fs::path target = PathFromArg(arg);
     std::error_code ec;
     const fs::file_status status = fs::status(target, ec);
+    const std::uint64_t filesBefore = progress.filesScanned + progress.archiveMembers;
+    const std::uint32_t detectionsBefore = detections.Count();
+    const auto finished = [&] {
+      if (events) {
+        events->ScanFinished(target, progress.filesScanned + progress.archiveMembers - filesBefore,
+                             detections.Count() - detectionsBefore, progress.aborted);
+      }
+    };
     if (fs::is_directory(status)) {
       if (filter.ExcludesFolder(target)) return;
       filter.StartAt(target);
       scan::ScanRun run(state, progress, pump, markers, services, *sink,
                         scan::ScanOptions{.Sound = false, .Filter = &filter, .CountFirst = progress.Live()});
       state.ScanTarget = target;
+      targetDetections.clear();
       services.WriteScanHeader(target);
       run.Run();
       // The end state asks to stop further work; a new run clears it again.
       state.StopRequested = progress.aborted;
+      finished();
+      if (options.restoreHidden && !progress.aborted) {
+        if (!IsDriveRoot(target)) {
+          std::cerr << "kestro-scan: --restore-hidden acts on a drive's root only, not on " << DisplayText(arg)
+                    << "\n";
+        } else {
+          const remedy::WormDamagePlan plan =
+              remedy::FindWormDamage(platform::NativeFileOps(), target, targetDetections);
+          if (plan.Found()) {
+            ConsoleRepairJournal journal(logPtr);
+            const remedy::RepairOutcome outcome =
+                remedy::RepairWormDamage(platform::NativeFileOps(), routine, plan, journal);
+            if (outcome.failures > 0) anyMissing = true;
+          } else if (!options.quiet) {
+            std::cerr << "kestro-scan: restore-hidden: no shortcut-worm damage on " << DisplayText(arg) << "\n";
+          }
+        }
+      }
     } else if (fs::is_regular_file(status)) {
       if (filter.ExcludesFile(target)) return;
       // A file is a scan target of its own: it gets its header as a folder does.
       services.WriteScanHeader(target);
       if (scan::HandOverCandidate(target, *sink, progress)) progress.CountSingleFile();
       sink->Drain();
+      finished();
     } else {
       const std::string problem =
           status.type() == fs::file_type::not_found ? "no such file or folder" : NotARegularFile(target);
@@ -325,6 +400,36 @@ int ToolMain(const std::vector<std::string>& args) {
   for (const std::string& arg : options.paths) {
     if (state.StopRequested) break;
     scanTarget(arg);
+  }
+  if (options.watchMedia) {
+    ProcMountTable table;
+    MediaWatcher watcher(
+        table, [](const MountEntry& mount) { return IsRemovableMount(mount); },
+        [&](const MountEntry& mount) {
+          progress.ClearLine();
+          if (!options.quiet) {
+            std::cerr << "kestro-scan: removable drive mounted at " << DisplayText(PathText(mount.mountPoint))
+                      << ": scanning\n";
+          }
+          const std::uint32_t before = detections.Count();
+          scanTarget(mount.mountPoint.string());
+          progress.ClearLine();
+          if (!options.quiet && !progress.aborted) {
+            const std::uint32_t found = detections.Count() - before;
+            std::cerr << "kestro-scan: " << DisplayText(PathText(mount.mountPoint)) << ": "
+                      << (found == 0 ? std::string("clean") : std::to_string(found) + " detections") << "\n";
+          }
+        });
+    if (!watcher.Start()) {
+      std::cerr << "kestro-scan: the mount table (/proc/self/mountinfo) cannot be read\n";
+      return kExitError;
+    }
+    if (!options.quiet) std::cerr << "kestro-scan: watching for removable drives (Ctrl-C to stop)\n";
+    const auto stopped = [&] { return gStopped != 0 || state.StopRequested; };
+    watcher.Run(stopped, [&] {
+      // A second between readings, in steps short enough to stop at once.
+      for (int step = 0; step < 10 && !stopped(); ++step) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    });
   }
   for (const std::string& list : options.fileLists) {
     if (state.StopRequested) break;

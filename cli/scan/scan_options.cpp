@@ -8,6 +8,13 @@
 namespace kestro::cli {
 namespace {
 
+#ifndef _WIN32
+constexpr const char* kRestoreHiddenNotHere =
+    "--restore-hidden is not offered on Linux: the hidden and system attributes a shortcut worm sets are not "
+    "reachable through the Linux file systems, so the damage can be neither found nor undone here (run it on "
+    "Windows)";
+#endif
+
 struct ListedOption {
   std::string name;
   std::optional<std::string> inlineValue;  // "--name=value"
@@ -98,6 +105,22 @@ ParseResult ParseScanOptions(const std::vector<std::string>& args) {
       return result;
     } else if (a == "-q" || a == "--quiet") {
       o.quiet = true;
+    } else if (a == "--syslog") {
+      o.syslog = true;
+    } else if (a == "--watch-media") {
+#ifdef _WIN32
+      result.error = "--watch-media is for Linux; on Windows the desktop program checks drives as they arrive";
+      return result;
+#else
+      o.watchMedia = true;
+#endif
+    } else if (a == "--restore-hidden") {
+#ifdef _WIN32
+      o.restoreHidden = true;
+#else
+      result.error = kRestoreHiddenNotHere;
+      return result;
+#endif
     } else if (a == "--one-file-system") {
       o.oneFileSystem = true;
     } else if (const auto listed = ListOption(a, "--file-list", "--exclude", "--exclude-dir")) {
@@ -121,7 +144,11 @@ ParseResult ParseScanOptions(const std::vector<std::string>& args) {
       return result;
     }
   }
-  if (o.paths.empty() && o.fileLists.empty() && !o.processes) result.error = "no folder or file to scan";
+  if (o.watchMedia && (!o.paths.empty() || !o.fileLists.empty() || o.processes)) {
+    result.error = "--watch-media scans drives as they are mounted and takes no PATH, --file-list or --processes";
+  } else if (!o.watchMedia && o.paths.empty() && o.fileLists.empty() && !o.processes) {
+    result.error = "no folder or file to scan";
+  }
   return result;
 }
 
@@ -129,7 +156,12 @@ std::string ScanHelpText() {
   return R"(Usage: kestro-scan [OPTIONS] PATH...
        kestro-scan [OPTIONS] --file-list FILE [PATH...]
        kestro-scan --processes [OPTIONS] [PATH...]
-
+)"
+#ifndef _WIN32
+         R"(       kestro-scan --watch-media [OPTIONS]
+)"
+#endif
+         R"(
 Scans folders (recursively) and files with the KESTRO Antivirus checks and
 signature databases. Candidate files are those the desktop scan examines: names
 ending in EXE SYS OCX DLL VBS VBE PHP BAT CMD HTM HTML COM LNK EML (the last
@@ -180,7 +212,42 @@ Options:
                       these files alone. Processes the tool may not look into
                       (other users', protected ones) are counted on stderr.
   -q, --quiet         print detections only: no progress, summary or warnings
-  --version           show the version
+)"
+#ifdef _WIN32
+         R"(  --syslog            also write one event per detection and one per finished
+                      scan to the Windows Application event log (source
+                      "KESTRO Antivirus"; warnings for detections)
+  --restore-hidden    after scanning a drive's root (E:\), undo a shortcut
+                      worm's damage there when the scan found its pattern:
+                      the detected shortcuts at the root are deleted, the
+                      user's files and folders hidden by the worm are made
+                      visible, and the content of a folder with an invisible
+                      name (blanks, no-break spaces) is moved back to the
+                      root without overwriting anything ("name (2).ext"),
+                      the folder removed once empty. Every change is printed.
+                      Nothing is deleted that the scan did not detect.
+)"
+#else
+         R"(  --syslog            also send one line per detection (warning) and one per
+                      finished scan (info) to syslog, ident "kestro-scan",
+                      facility user (journald keeps them too)
+  --watch-media       do not scan PATHs: watch for removable drives being
+                      mounted (the mount table is read every second) and
+                      scan each new one once, with the other options given,
+                      until stopped (Ctrl-C or SIGTERM end it with the
+                      summary; the exit status is then 0 or 1 as for a
+                      scan, 130 when a drive's scan was interrupted; JSON
+                      lines and the other outputs work as for PATHs). Removable: mounted under /media or /run/media,
+                      or its disk's /sys/block/DISK/removable is 1. Drives
+                      already mounted when it starts are not scanned.
+  --restore-hidden    not offered on Linux: the hidden and system attributes
+                      a shortcut worm sets cannot be reached through the
+                      Linux file systems, so the damage can neither be found
+                      nor undone here; run kestro-scan --restore-hidden on
+                      Windows
+)"
+#endif
+         R"(  --version           show the version
   -h, --help          show this help
 
 Names are printed as they are, except that control characters (line breaks,

@@ -30,6 +30,9 @@ struct ScanOptions {
   bool oneFileSystem = false;             // --one-file-system
   bool quiet = false;                     // -q: detections only
   bool processes = false;  // check the executables of the running processes
+  bool watchMedia = false;    // --watch-media (Linux): scan removable drives as they are mounted
+  bool restoreHidden = false; // --restore-hidden (Windows): undo a shortcut worm's damage on drive roots
+  bool syslog = false;        // --syslog: events to syslog (Windows: the Application event log)
 };
 
 struct ParseResult {

@@ -111,6 +111,8 @@ class PosixFileOps final : public FileOps {
     return changed;
   }
   bool SetHiddenSystemAttributes(const std::filesystem::path& path) override { return Exists(path); }
+  HiddenAttributes HiddenAttributesOf(const std::filesystem::path&) override { return {}; }
+  bool ClearHiddenSystemAttributes(const std::filesystem::path& path) override { return Exists(path); }
   bool RemoveFile(const std::filesystem::path& path) override {
     const ParentOf parent = OpenParentNoFollow(path);
     struct stat st {};

@@ -164,6 +164,27 @@ class Win32FileOps final : public FileOps {
   bool SetHiddenSystemAttributes(const std::filesystem::path& path) override {
     return SetFileAttributesW(PathForCall(path).c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM) != 0;
   }
+  HiddenAttributes HiddenAttributesOf(const std::filesystem::path& path) override {
+    const DWORD a = AttributesOf(path);  // of the entry itself: attributes never follow a link
+    if (a == INVALID_FILE_ATTRIBUTES) return {};
+    return {(a & FILE_ATTRIBUTE_HIDDEN) != 0, (a & FILE_ATTRIBUTE_SYSTEM) != 0};
+  }
+  bool ClearHiddenSystemAttributes(const std::filesystem::path& path) override {
+    // Through a handle of the entry itself, proven to be the one the path names,
+    // so that a junction put in a parent's place is never followed.
+    OwnedHandle handle = OpenNotFollowing(path, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll,
+                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+    if (!handle.valid() || !ReachedAsNamed(handle.get(), path)) return false;
+    FILE_BASIC_INFO basic{};
+    if (!GetFileInformationByHandleEx(handle.get(), FileBasicInfo, &basic, sizeof basic)) return false;
+    DWORD kept = basic.FileAttributes & ~DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM};
+    if (kept == basic.FileAttributes) return true;
+    // Zero would mean "leave unchanged"; times left zero are not changed either.
+    if (kept == 0) kept = FILE_ATTRIBUTE_NORMAL;
+    FILE_BASIC_INFO change{};
+    change.FileAttributes = kept;
+    return SetFileInformationByHandle(handle.get(), FileBasicInfo, &change, sizeof change) != 0;
+  }
   // The plain and forced deletions act, like RemoveFileIfSame, through a handle
   // that reached the file without a link or junction in its path: DeleteFileW
   // by path would follow a junction put in place of a folder meanwhile.

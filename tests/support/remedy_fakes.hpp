@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -69,6 +70,17 @@ class LockingFileOps final : public platform::FileOps {
     hiddenSystem.insert(p);
     return native_.SetHiddenSystemAttributes(p);
   }
+  // Hidden and system attributes live in `hiddenEntries` (POSIX has none).
+  platform::HiddenAttributes HiddenAttributesOf(const std::filesystem::path& p) override {
+    const auto found = hiddenEntries.find(p);
+    return found == hiddenEntries.end() ? platform::HiddenAttributes{} : found->second;
+  }
+  bool ClearHiddenSystemAttributes(const std::filesystem::path& p) override {
+    if (!native_.Exists(p)) return false;
+    hiddenEntries.erase(p);
+    cleared.push_back(p);
+    return true;
+  }
   bool RemoveFile(const std::filesystem::path& p) override { return !Locked(p) && native_.RemoveFile(p); }
   bool RemoveFileDeviceForm(const std::filesystem::path& p) override {
     return !Locked(p) && native_.RemoveFileDeviceForm(p);
@@ -110,11 +122,19 @@ class LockingFileOps final : public platform::FileOps {
     if (renamesCrossVolumes && !std::filesystem::equivalent(from.parent_path(), to.parent_path())) {
       return platform::FileError::OtherVolume;
     }
-    return native_.RenameFile(from, to, replace);
+    const platform::FileError error = native_.RenameFile(from, to, replace);
+    // The attributes travel with the entry.
+    if (error == platform::FileError::None && hiddenEntries.count(from) != 0) {
+      hiddenEntries[to] = hiddenEntries[from];
+      hiddenEntries.erase(from);
+    }
+    return error;
   }
 
   std::set<std::filesystem::path> locked;
   std::set<std::filesystem::path> hiddenSystem;
+  std::map<std::filesystem::path, platform::HiddenAttributes> hiddenEntries;
+  std::vector<std::filesystem::path> cleared;  // entries whose hidden and system attributes were cleared
   bool forceRemovesLocked = false;  // the forced deletion succeeds where the direct ones failed
   bool failRenames = false;
   bool renamesCrossVolumes = false;      // a rename between two folders answers "another volume"

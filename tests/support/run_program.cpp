@@ -14,7 +14,11 @@ namespace {
 
 std::string Quote(const std::string& text) {
 #ifdef _WIN32
-  return "\"" + text + "\"";
+  // Backslashes before the closing quote are doubled, or the last one would
+  // escape the quote ("Q:\\" would reach the program as Q:").
+  std::string quoted = "\"" + text;
+  for (auto c = text.rbegin(); c != text.rend() && *c == '\\'; ++c) quoted += '\\';
+  return quoted + "\"";
 #else
   std::string quoted = "'";
   for (const char c : text) {

@@ -6,6 +6,9 @@
 //   kestro_app_driver page INDEX                  clicks navigation entry INDEX
 //   kestro_app_driver tools-tab N                 clicks tab N (from 1) of the tools page
 //   kestro_app_driver click-button TEXT           clicks the main window's button TEXT
+//   kestro_app_driver wait-enabled TEXT SECONDS   until the main window's button TEXT is enabled
+//   kestro_app_driver wait-text ID TEXT SECONDS   until control ID of the main window shows TEXT;
+//                                                 prints the control's last text (UTF-8)
 //   kestro_app_driver close                       asks the main window to close
 //   kestro_app_driver answer TITLE yes|no SECONDS answers a message box titled TITLE
 //   kestro_app_driver wait-gone CLASS SECONDS     until no window of that class is left
@@ -13,6 +16,7 @@
 // Exit status 0 on success, 1 when the window was not found in time, 2 on bad use.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -53,8 +57,35 @@ BOOL CALLBACK FindButton(HWND child, LPARAM lParam) {
   return TRUE;
 }
 
+struct ControlSearch {
+  int id;
+  HWND found;
+};
+
+BOOL CALLBACK FindControl(HWND child, LPARAM lParam) {
+  auto* search = reinterpret_cast<ControlSearch*>(lParam);
+  if (GetDlgCtrlID(child) == search->id) {
+    search->found = child;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// The text of a window of another process (WM_GETTEXT is carried across).
+std::wstring TextOf(HWND window) {
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length)) return {};
+  std::wstring text(length + 1, L'\0');
+  DWORD_PTR copied = 0;
+  if (!SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                           SMTO_ABORTIFHUNG, 2000, &copied))
+    return {};
+  text.resize(std::min<std::size_t>(copied, length));
+  return text;
+}
+
 int Usage() {
-  std::fputs("usage: kestro_app_driver wait-window|rect|page|tools-tab|click-button|close|answer|wait-gone ...\n", stderr);
+  std::fputs("usage: kestro_app_driver wait-window|rect|page|tools-tab|click-button|wait-enabled|wait-text|close|answer|wait-gone ...\n", stderr);
   return 2;
 }
 
@@ -108,6 +139,40 @@ int wmain(int argc, wchar_t** argv) {
     if (search.found == nullptr) return 1;
     PostMessageW(search.found, BM_CLICK, 0, 0);
     return 0;
+  }
+  if (command == L"wait-enabled" && argc == 4) {
+    // A page disables its button while it works; enabled again means done.
+    const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(_wtof(argv[3]) * 1000);
+    for (;;) {
+      HWND window = FindWindowW(kMainClass, nullptr);
+      ButtonSearch search{argv[2], nullptr};
+      if (window != nullptr) EnumChildWindows(window, FindButton, reinterpret_cast<LPARAM>(&search));
+      if (search.found != nullptr && IsWindowEnabled(search.found)) return 0;
+      if (GetTickCount64() >= end) return 1;
+      Sleep(50);
+    }
+  }
+  if (command == L"wait-text" && argc == 5) {
+    const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(_wtof(argv[4]) * 1000);
+    std::wstring text;
+    for (;;) {
+      HWND window = FindWindowW(kMainClass, nullptr);
+      ControlSearch search{_wtoi(argv[2]), nullptr};
+      if (window != nullptr) EnumChildWindows(window, FindControl, reinterpret_cast<LPARAM>(&search));
+      if (search.found != nullptr) text = TextOf(search.found);
+      const bool shown = text.find(argv[3]) != std::wstring::npos;
+      if (shown || GetTickCount64() >= end) {
+        const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
+                                              nullptr, nullptr);
+        std::string utf8(static_cast<std::size_t>(bytes), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), utf8.data(), bytes, nullptr,
+                            nullptr);
+        std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+        std::fputs("\n", stdout);
+        return shown ? 0 : 1;
+      }
+      Sleep(100);
+    }
   }
   if (command == L"close" && argc == 2) {
     if (main == nullptr) return 1;

@@ -13,11 +13,22 @@
 #   4. the silent uninstaller removes every file, shortcut, registration and
 #      registry key the setup and the program wrote, and keeps the quarantine;
 #   5. a setup with /NOSHELL /NODESKTOP leaves the Explorer menu and the
-#      desktop shortcut out, and /REMOVEQUARANTINE removes the quarantine.
+#      desktop shortcut out, and /REMOVEQUARANTINE removes the quarantine;
+#   6. a fresh install updates from a signed publication on a loopback HTTP
+#      server, driven through the update page's "Update Now": the three
+#      databases are replaced by the published ones, the publication's serial
+#      is recorded, and the program update is downloaded into the Updates
+#      folder, verified, offered and started; then a publication signed by
+#      another key changes nothing, and the uninstaller removes what the
+#      update left.
 #
-# usage: setup_test.sh SETUP OLD_SETUP DEMO_TREE_EXE WORK_FOLDER
+# usage: setup_test.sh SETUP OLD_SETUP DEMO_TREE_EXE WORK_FOLDER SIGTOOL_EXE APP_DRIVER_EXE
+#                      UPDATE_MARKER_EXE PUBLISHER_SECRET_KEY
 set -uo pipefail
 setup=${1:?setup} old_setup=${2:?older setup} demo_tree_exe=${3:?demo tree writer} work=${4:?work folder}
+sigtool=${5:?kestro-sigtool.exe} driver=${6:?kestro_app_driver.exe} marker_exe=${7:?update marker program}
+publisher_key=${8:?publisher secret key}
+sources="$(cd "$(dirname "$0")/../../data" && pwd)"
 
 export WINEPREFIX="$work/prefix"
 export WINEDEBUG=-all
@@ -39,7 +50,9 @@ reg_value() {  # the data of a value, or nothing
     { line = $0; sub(/^[ \t]+/, "", line) }
     index(line, name) == 1 { rest = substr(line, length(name) + 1); sub(/^[ \t]+REG_[A-Z_]+[ \t]+/, "", rest); print rest }'
 }
+server_pid=""
 finish() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
   wineserver -k >/dev/null 2>&1
   wineserver -w >/dev/null 2>&1
 }
@@ -147,6 +160,131 @@ check "the Explorer menu setting is off for the program" [ "$(reg_value "$settin
 run_uninstaller /S /REMOVEQUARANTINE
 check "program files removed" no_file_left
 check "quarantine removed on request" [ ! -e "$quarantine" ]
+
+step "a fresh install updates from a signed loopback publication"
+winpath() { local p; p=$(realpath -m "$1"); printf 'Z:%s' "${p//\//\\}"; }
+run_sigtool() { "$wine" "$sigtool" "$@" 2>/dev/null | tr -d '\r'; }
+drive() { "$wine" "$driver" "$@" 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }
+db_files=(DB_0x.avn DB_1x.avn DB_2x.avn)
+same_databases() {  # same_databases FOLDER: the installed databases are FOLDER's byte for byte
+  local f; for f in "${db_files[@]}"; do cmp -s "$1/$f" "$program_dir/$f" || return 1; done
+}
+# Every file under the program folder with its digest, to compare before and
+# after; the Log folder is left out (each start of the program writes to it).
+program_folder_state() {
+  (cd "$program_dir" && find . -path ./Log -prune -o -type f -print0 | sort -z | xargs -0 sha256sum)
+}
+# Databases newer than the installed ones: DB_0x.avn dated DATE, one record
+# more in each.
+make_databases() {  # make_databases FOLDER DATE TAG
+  local k source
+  mkdir -p "$1/src"
+  for k in 0 1 2; do
+    source="$1/src/db$k.txt"
+    cp "$sources/db$k.txt" "$source"
+    case $k in
+      0) printf 'Test.Update%s.A;F4961D9%s\n' "$3" "$3" >> "$source" ;;
+      1) printf 'Test.Update%s.Head;4B455354524F0%s\n' "$3" "$3" >> "$source" ;;
+      2) printf 'Sample.Update%sIcon;ABC85A%s\n' "$3" "$3" >> "$source" ;;
+    esac
+    run_sigtool build --kind $k --date "$2" "$(winpath "$source")" "$(winpath "$1/DB_${k}x.avn")" >/dev/null
+  done
+}
+publish() {  # publish FOLDER KEY VERSION DATABASE_FOLDER: prints the publication's serial
+  run_sigtool publish "$(winpath "$1")" --key "$(winpath "$2")" -W --version "$3" --program-file "$(winpath "$work/update/$update_name")" \
+    "$(winpath "$4/DB_0x.avn")" "$(winpath "$4/DB_1x.avn")" "$(winpath "$4/DB_2x.avn")" |
+    sed -n 's/^publication serial \([0-9]*\),.*/\1/p'
+}
+start_program() {
+  "$wine" "$win_program_dir\\KESTRO Antivirus.exe" >/dev/null 2>&1 &
+  drive wait-window KestroMainWindow 60 >/dev/null && drive page 4 >/dev/null &&
+    drive wait-enabled "&Update Now" 10 >/dev/null
+}
+stop_program() {
+  drive close >/dev/null
+  drive answer "KESTRO Antivirus" yes 10 >/dev/null
+  drive wait-gone KestroMainWindow 10 >/dev/null
+  wineserver -k >/dev/null 2>&1
+  wineserver -w
+}
+set_update_server() { "$wine" reg add 'HKLM\Software\KESTRO' /v UpdateServer /t REG_SZ /d "$1" /f >/dev/null 2>&1; }
+info_id=4101
+
+"$wine" "$setup" /S >/dev/null 2>&1
+check "fresh install" all_installed
+# The setup's databases are dated the day they were built: date them back, as
+# they are some days after a release, so that the program asks for new ones.
+run_sigtool build --kind 0 --date 05-Jan-24 "$(winpath "$sources/db0.txt")" "$(winpath "$program_dir/DB_0x.avn")" >/dev/null
+update_name=kestro-update.exe
+mkdir -p "$work/update" "$work/www"
+cp "$marker_exe" "$work/update/$update_name"
+tomorrow=$(LC_ALL=C date -d tomorrow +%d-%b-%y)
+make_databases "$work/new-db" "$tomorrow" 1
+check "the published databases differ from the installed ones" eval '! same_databases "$work/new-db"'
+serial=$(publish "$work/www/good" "$publisher_key" 4.3 "$work/new-db")
+check "published with the test key (serial ${serial:-none})" [ -n "$serial" -a -f "$work/www/good/files/update.txt.minisig" ]
+
+# A loopback HTTP server on a free port, stopped when the script ends.
+python3 - "$work/www" "$work/port" <<'EOF' >"$work/server.log" 2>&1 &
+import functools, http.server, sys
+handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=sys.argv[1])
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+with open(sys.argv[2] + ".new", "w") as out:
+    out.write(str(server.server_address[1]))
+import os; os.replace(sys.argv[2] + ".new", sys.argv[2])
+server.serve_forever()
+EOF
+server_pid=$!
+for _ in $(seq 1 100); do [ -s "$work/port" ] && break; sleep 0.1; done
+port=$(cat "$work/port" 2>/dev/null)
+check "loopback server listening (port ${port:-none})" [ -n "$port" ]
+set_update_server "http://127.0.0.1:$port/good/files/"
+
+rm -f "$c/kestro-update-started.txt"
+check "the program starts on its update page" start_program
+drive click-button "&Update Now" >/dev/null
+text=$(drive wait-text $info_id "Update complete, please restart" 90); status=$?
+check "the databases are updated (the page says so)" [ $status -eq 0 ]
+[ $status -eq 0 ] || printf '  %s\n' "$text"
+check "the installed databases are the published ones byte for byte" same_databases "$work/new-db"
+check "the serial state records the publication's serial" \
+  [ "$(tr -d '\r\n' < "$program_dir/update-serial.txt" 2>/dev/null)" = "serial $serial" ]
+drive wait-enabled "&Update Now" 30 >/dev/null
+# Up to date now: the next check finds the newer program.
+drive click-button "&Update Now" >/dev/null
+drive answer "KESTRO Antivirus" yes 90 >/dev/null; status=$?
+check "the program update is offered (the question answered)" [ $status -eq 0 ]
+for _ in $(seq 1 100); do [ -s "$c/kestro-update-started.txt" ] && break; sleep 0.2; done
+check "the program update was started from the Updates folder" \
+  grep -q 'KESTRO Antivirus\\Updates\\UPDATE_43\.exe$' "$c/kestro-update-started.txt"
+check "the downloaded program update is the published one" cmp -s "$program_dir/Updates/UPDATE_43.exe" "$work/update/$update_name"
+check "no unfinished download left" [ "$(ls "$program_dir/Updates")" = "UPDATE_43.exe" ]
+stop_program
+
+# Another key's publication, newer in every way, must change nothing.
+run_sigtool keygen --unencrypted "$(winpath "$work/other.pub")" "$(winpath "$work/other.key")" >/dev/null
+make_databases "$work/other-db" "$(LC_ALL=C date -d '+2 days' +%d-%b-%y)" 2
+cp -r "$work/www/good" "$work/www/other"
+other_serial=$(publish "$work/www/other" "$work/other.key" 4.4 "$work/other-db")
+check "published with another key (serial ${other_serial:-none})" [ -n "$other_serial" ]
+before=$(program_folder_state)
+rm -f "$c/kestro-update-started.txt"
+set_update_server "http://127.0.0.1:$port/other/files/"
+check "the program starts again" start_program
+drive click-button "&Update Now" >/dev/null
+text=$(drive wait-text $info_id "the update is not signed by KESTRO" 60); status=$?
+check "the other key's publication is refused (the page says why)" [ $status -eq 0 ]
+[ $status -eq 0 ] || printf '  %s\n' "$text"
+drive wait-enabled "&Update Now" 30 >/dev/null
+stop_program
+after=$(program_folder_state)
+check "the program folder is unchanged byte for byte" [ "$after" = "$before" ]
+[ "$after" = "$before" ] || diff <(echo "$before") <(echo "$after") | sed 's/^/  /'
+check "nothing was started" [ ! -e "$c/kestro-update-started.txt" ]
+kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null; server_pid=""
+"$wine" reg delete 'HKLM\Software\KESTRO' /v UpdateServer /f >/dev/null 2>&1
+run_uninstaller /S
+check "the uninstaller removes the updated program and what the update left" no_file_left
 
 if [ "$failures" -ne 0 ]; then
   echo "setup_test: $failures check(s) failed"

@@ -141,9 +141,13 @@ std::optional<MessageBoxSeen> WaitForMessageBox(DWORD processId, std::chrono::mi
   std::optional<MessageBoxSeen> seen;
   WaitUntil([&] { return (seen = FindMessageBox(processId)).has_value(); }, limit);
   if (seen) {
-    // Let it paint before its icon is read from the screen.
+    // Let it paint before its icon is read from the screen: on a busy machine
+    // the box may show its frame well before its icon.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    seen = FindMessageBox(processId);
+    WaitUntil([&] {
+      seen = FindMessageBox(processId);
+      return !seen || seen->icon != MessageBoxSeen::Icon::Unknown;
+    }, std::chrono::seconds(5));
   }
   return seen;
 }

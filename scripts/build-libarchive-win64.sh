@@ -50,48 +50,9 @@ if [ "$source_only" -eq 0 ] && [ -f "$cache/$flavour/.done" ]; then
   exit 0
 fi
 
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
+. "$(dirname "$0")/debian-source.sh"
 
-# The source package needs a deb-src entry for bookworm main. Add one in a file of
-# our own when apt knows no source for libarchive yet.
-ensure_source_entry() {
-  if apt-cache showsrc libarchive 2>/dev/null | grep -q '^Package: libarchive'; then
-    return
-  fi
-  local list=/etc/apt/sources.list.d/kestro-src.list
-  local keyring=/usr/share/keyrings/debian-archive-keyring.gpg
-  # apt refuses two entries for one archive with different keyrings: name the
-  # keyring exactly when the existing entries do.
-  local options=""
-  if grep -rqs "$keyring" /etc/apt/sources.list /etc/apt/sources.list.d/; then
-    options="[signed-by=$keyring] "
-  fi
-  log "adding $list (deb-src for bookworm main) and updating the package lists"
-  echo "deb-src ${options}http://deb.debian.org/debian bookworm main" | as_root tee "$list" >/dev/null
-  as_root apt-get update -q
-}
-
-fetch_source() {
-  local found
-  found=$(find "$cache/src" -maxdepth 1 -type d -name 'libarchive-*' 2>/dev/null | head -n 1)
-  if [ -n "$found" ] && [ -f "$found/.kestro-unpacked" ]; then
-    echo "$found"
-    return
-  fi
-  command -v dpkg-source >/dev/null || as_root apt-get install -y -q --no-install-recommends dpkg-dev >&2
-  ensure_source_entry >&2
-  rm -rf "$cache/src"
-  mkdir -p "$cache/src"
-  (cd "$cache/src" && apt-get source -q libarchive >&2)
-  found=$(find "$cache/src" -maxdepth 1 -type d -name 'libarchive-*' | head -n 1)
-  [ -n "$found" ] || { log "apt-get source produced no libarchive folder" >&2; exit 1; }
-  touch "$found/.kestro-unpacked"
-  echo "$found"
-}
-
-src=$(fetch_source)
+src=$(fetch_debian_source libarchive "$cache")
 log "source in $src"
 if [ "$source_only" -eq 1 ]; then exit 0; fi
 

@@ -46,51 +46,18 @@ if [ -f "$cache/$flavour/.done" ]; then
   exit 0
 fi
 
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
+. "$(dirname "$0")/debian-source.sh"
 
-# The source package needs a deb-src entry for bookworm main (the same entry the
-# libarchive script adds). Add one when apt knows no source for libsodium yet.
-ensure_source_entry() {
-  if apt-cache showsrc libsodium 2>/dev/null | grep -q '^Package: libsodium'; then
-    return
-  fi
-  local list=/etc/apt/sources.list.d/kestro-src.list
-  local keyring=/usr/share/keyrings/debian-archive-keyring.gpg
-  local options=""
-  if grep -rqs "$keyring" /etc/apt/sources.list /etc/apt/sources.list.d/; then
-    options="[signed-by=$keyring] "
-  fi
-  log "adding $list (deb-src for bookworm main) and updating the package lists"
-  echo "deb-src ${options}http://deb.debian.org/debian bookworm main" | as_root tee "$list" >/dev/null
-  as_root apt-get update -q
-}
-
-fetch_source() {
-  local found
-  found=$(find "$cache/src" -maxdepth 1 -type d -name 'libsodium-*' 2>/dev/null | head -n 1)
-  if [ -n "$found" ] && [ -f "$found/.kestro-unpacked" ]; then
-    echo "$found"
-    return
-  fi
-  command -v dpkg-source >/dev/null || as_root apt-get install -y -q --no-install-recommends dpkg-dev >&2
-  ensure_source_entry >&2
-  rm -rf "$cache/src"
-  mkdir -p "$cache/src"
-  (cd "$cache/src" && apt-get source -q libsodium >&2)
-  found=$(find "$cache/src" -maxdepth 1 -type d -name 'libsodium-*' | head -n 1)
-  [ -n "$found" ] || { log "apt-get source produced no libsodium folder" >&2; exit 1; }
-  # Debian's source carries no generated configure script: make it.
+# Debian's source carries no generated configure script: make it.
+prepare_libsodium() {
+  local tool
   for tool in autoreconf libtoolize; do
-    command -v "$tool" >/dev/null || as_root apt-get install -y -q --no-install-recommends autoconf automake libtool >&2
+    command -v "$tool" >/dev/null || as_root apt-get install -y -q --no-install-recommends autoconf automake libtool
   done
-  (cd "$found" && autoreconf -fi >&2) || { log "autoreconf failed in $found" >&2; exit 1; }
-  touch "$found/.kestro-unpacked"
-  echo "$found"
+  (cd "$1" && autoreconf -fi) || { log "autoreconf failed in $1"; return 1; }
 }
 
-src=$(fetch_source)
+src=$(fetch_debian_source libsodium "$cache" prepare_libsodium)
 log "source in $src"
 
 build="$cache/build-$flavour"

@@ -29,10 +29,11 @@ inline constexpr COLORREF kMeterBackground = Rgb(0, 0, 0);
 inline constexpr COLORREF kGridGreen = Rgb(0, 128, 64);
 }  // namespace colours
 
-// Body 9 pt, BodyBold 9 pt bold, Small 8 pt, Heading and Meter 10 pt bold, in
-// "Segoe UI" where the system has it, otherwise "Tahoma". System is the stock
-// DEFAULT_GUI_FONT (the virtual keyboard's classic look).
-enum class Font { Body, BodyBold, Small, Heading, Meter, System };
+// Body 9 pt, BodyBold 9 pt bold, Small 8 pt, Heading and Meter 10 pt bold,
+// PageTitle 13 pt bold (a page's title line), in "Segoe UI" where the system
+// has it, otherwise "Tahoma". System is the stock DEFAULT_GUI_FONT (the virtual
+// keyboard's classic look) and stays last.
+enum class Font { Body, BodyBold, Small, Heading, Meter, PageTitle, System };
 
 class Theme {
  public:
@@ -62,7 +63,7 @@ class Theme {
  private:
   explicit Theme(int dpi);
   int dpi_;
-  OwnedFont fonts_[5];
+  OwnedFont fonts_[static_cast<int>(Font::System)];
   DialogUnits units_;
 };
 

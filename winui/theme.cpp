@@ -65,7 +65,8 @@ Theme::Theme(int dpi) : dpi_(dpi) {
   };
   static constexpr Face kFaces[] = {{Font::Body, 9, FW_NORMAL},  {Font::BodyBold, 9, FW_BOLD},
                                     {Font::Small, 8, FW_NORMAL}, {Font::Heading, 10, FW_BOLD},
-                                    {Font::Meter, 10, FW_BOLD},  {Font::PageTitle, 13, FW_BOLD}};
+                                    {Font::Meter, 10, FW_BOLD},  {Font::PageTitle, 13, FW_BOLD},
+                                    {Font::Section, 12, FW_BOLD}};
   static_assert(std::size(kFaces) == std::extent_v<decltype(fonts_)>, "one face per font");
   for (const Face& face : kFaces)
     fonts_[static_cast<int>(face.font)].Reset(MakeFont(face.points, face.weight, dpi));

@@ -12,7 +12,7 @@ target_link_libraries(kestro_scan_page_model PUBLIC Threads::Threads)
 if(KESTRO_WINDOWS)
   file(GLOB kestro_app_scan_page_sources CONFIGURE_DEPENDS ${kestro_scan_page_dir}/win32/*.cpp)
   kestro_library(kestro_app_scan_page SOURCES ${kestro_scan_page_dir}/scan_page.cpp ${kestro_app_scan_page_sources}
-                 DEPS kestro_app_model kestro_scan_page_model)
+                 DEPS kestro_app_model kestro_scan_page_model kestro_winui)
   target_link_libraries(kestro_app_scan_page PUBLIC user32 gdi32 comctl32 comdlg32 shell32 shlwapi ole32 oleaut32 uuid
                         uxtheme winmm advapi32)
 

@@ -56,7 +56,8 @@ class PlatformLongPaths final : public scan::LongPathForm {
 
 class PageRunEffects final : public RunEffects {
  public:
-  PageRunEffects(std::filesystem::path programFolder, PowerControl& power, std::function<void()> repairRegistry)
+  PageRunEffects(std::filesystem::path programFolder, PowerControl& power,
+                 std::function<void()> repairRegistry)
       : programFolder_(std::move(programFolder)), power_(power), repairRegistry_(std::move(repairRegistry)) {}
   void PlayFinishedSound() override { PlayProgramSound(programFolder_, L"Sound\\finished.wav"); }
   void ShutDownComputer() override { power_.ShutDown(); }

@@ -5,7 +5,7 @@ set(kestro_scan_page_dir ${CMAKE_CURRENT_LIST_DIR})
 file(GLOB kestro_scan_page_model_sources CONFIGURE_DEPENDS ${kestro_scan_page_dir}/*.cpp)
 list(REMOVE_ITEM kestro_scan_page_model_sources ${kestro_scan_page_dir}/scan_page.cpp)
 kestro_library(kestro_scan_page_model SOURCES ${kestro_scan_page_model_sources}
-               DEPS kestro_scan kestro_remedy kestro_log kestro_platform)
+               DEPS kestro_scan kestro_remedy kestro_log kestro_platform kestro_app_model)
 find_package(Threads REQUIRED)
 target_link_libraries(kestro_scan_page_model PUBLIC Threads::Threads)
 

@@ -15,6 +15,7 @@
 #include "app/scan_page/page_texts.hpp"
 #include "app/scan_page/run_sinks.hpp"
 #include "app/scan_page/scan_controller.hpp"
+#include "app/scan_page/settings_markers.hpp"
 #include "app/scan_page/win32/detection_list_view.hpp"
 #include "app/scan_page/win32/folder_tree.hpp"
 #include "app/scan_page/win32/page_factory.hpp"
@@ -128,7 +129,8 @@ class ScanPage final : public winui::Window {
   // The scan and what it works with.
   ScanBoard board_;
   UiCallQueue ui_;
-  RegistryMarkers markers_;
+  RegistrySettingsKey settings_{platform::NativeRegistry()};  // the user's key
+  SettingsMarkers markers_{settings_};
   LocalDateTime clock_;
   PlatformLongPaths longPaths_;
   checks::PlatformTargetExistence targets_;
@@ -705,7 +707,7 @@ void ScanPage::ProcessScan(HWND owner, const std::function<void(const std::wstri
                                 detectionCount,
                                 false,
                                 ctx_.CleanAll};
-  scan::RegistryProcessGuard guard(platform::NativeRegistry());
+  SettingsProcessGuard guard(settings_);
   platform::NativeTwoButtonQuestion question(owner);
   scan::ProcessCheckContext check{file,
                                   guard,

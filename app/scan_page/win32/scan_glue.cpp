@@ -4,30 +4,8 @@
 
 #include "app/scan_page/win32/wide_text.hpp"
 #include "platform/file_ops.hpp"
-#include "winui/handles.hpp"
 
 namespace kestro::app::scan_page {
-
-namespace {
-constexpr wchar_t kKestroKey[] = L"Software\\KESTRO";
-}
-
-void RegistryMarkers::SetMarker(std::string_view name, std::uint32_t value) {
-  winui::OwnedKey key;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, kKestroKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.Out(),
-                      nullptr) != ERROR_SUCCESS) {
-    return;
-  }
-  const DWORD data = value;
-  RegSetValueExW(key.get(), Wide(name).c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data),
-                 sizeof data);
-}
-
-void RegistryMarkers::DeleteMarker(std::string_view name) {
-  winui::OwnedKey key;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kKestroKey, 0, KEY_SET_VALUE, key.Out()) != ERROR_SUCCESS) return;
-  RegDeleteValueW(key.get(), Wide(name).c_str());
-}
 
 void PlayProgramSound(const std::filesystem::path& programFolder, const wchar_t* relative) {
   const std::wstring file = (programFolder / relative).wstring();

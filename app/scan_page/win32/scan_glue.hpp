@@ -20,13 +20,6 @@
 
 namespace kestro::app::scan_page {
 
-// REG_DWORD values under HKEY_CURRENT_USER "Software\KESTRO".
-class RegistryMarkers final : public scan::ScanMarkers {
- public:
-  void SetMarker(std::string_view name, std::uint32_t value) override;
-  void DeleteMarker(std::string_view name) override;
-};
-
 // Plays a wave file of the program folder asynchronously, when it exists.
 void PlayProgramSound(const std::filesystem::path& programFolder, const wchar_t* relative);
 

@@ -192,12 +192,18 @@ std::wstring CellShown(HWND list, int row, int column) {
   return text;
 }
 
+// A list host window; `object` is its object while the window lives.
+HWND MakeListHost(const RowsModel& model, DWORD listStyle, ListHost*& object) {
+  auto host = std::make_unique<ListHost>(model, listStyle);
+  object = host.get();
+  return Window::Create(std::move(host), {L"KestroWinuiListHost"},
+                        {0, WS_OVERLAPPEDWINDOW, L"", 0, 0, 300, 200, nullptr, nullptr});
+}
+
 TEST(ListViewTest, CellsComeFromTheModel) {
   RowsModel model;
-  auto host = std::make_unique<ListHost>(model);
-  ListHost* object = host.get();
-  HWND window = Window::Create(std::move(host), {L"KestroWinuiListHost"},
-                               {0, WS_OVERLAPPEDWINDOW, L"", 0, 0, 300, 200, nullptr, nullptr});
+  ListHost* object = nullptr;
+  HWND window = MakeListHost(model, 0, object);
   ASSERT_NE(window, nullptr);
   HWND list = object->list.hwnd();
   ASSERT_EQ(ListView_GetItemCount(list), 3);
@@ -211,10 +217,8 @@ TEST(ListViewTest, CellsComeFromTheModel) {
 
 TEST(ListViewTest, AVirtualListTakesTheModelsCountAndGrows) {
   RowsModel model;
-  auto host = std::make_unique<ListHost>(model, LVS_OWNERDATA);
-  ListHost* object = host.get();
-  HWND window = Window::Create(std::move(host), {L"KestroWinuiListHost"},
-                               {0, WS_OVERLAPPEDWINDOW, L"", 0, 0, 300, 200, nullptr, nullptr});
+  ListHost* object = nullptr;
+  HWND window = MakeListHost(model, LVS_OWNERDATA, object);
   ASSERT_NE(window, nullptr);
   HWND list = object->list.hwnd();
   ASSERT_EQ(ListView_GetItemCount(list), 3);
@@ -233,10 +237,8 @@ TEST(ListViewTest, AVirtualListTakesTheModelsCountAndGrows) {
 
 TEST(WindowFromHandleTest, FindsOnlyTheObjectOfAWindowTheBaseMade) {
   RowsModel model;
-  auto host = std::make_unique<ListHost>(model);
-  ListHost* object = host.get();
-  HWND window = Window::Create(std::move(host), {L"KestroWinuiListHost"},
-                               {0, WS_OVERLAPPEDWINDOW, L"", 0, 0, 300, 200, nullptr, nullptr});
+  ListHost* object = nullptr;
+  HWND window = MakeListHost(model, 0, object);
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(Window::FromHandle<ListHost>(window), object);
   EXPECT_EQ(Window::FromHandle<Window>(window), object);

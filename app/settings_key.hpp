@@ -7,9 +7,11 @@
 #include <optional>
 #include <string>
 
+#include "platform/registry.hpp"
+
 namespace kestro::app {
 
-inline constexpr const char* kSettingsKeyPath = "Software\\KESTRO";
+inline constexpr const char* kSettingsKeyPath = platform::kProductKeyPath;
 
 class SettingsKey {
  public:

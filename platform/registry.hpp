@@ -20,9 +20,9 @@ namespace kestro::platform {
 enum class RegistryRoot { ClassesRoot, CurrentUser, LocalMachine, Users };
 
 inline constexpr long kRegOk = 0;
-inline constexpr long kRegNotFound = 2;        // ERROR_FILE_NOT_FOUND
-inline constexpr long kRegAccessDenied = 5;    // ERROR_ACCESS_DENIED
-inline constexpr long kRegInvalidData = 13;    // ERROR_INVALID_DATA
+inline constexpr long kRegNotFound = 2;            // ERROR_FILE_NOT_FOUND
+inline constexpr long kRegAccessDenied = 5;        // ERROR_ACCESS_DENIED
+inline constexpr long kRegInvalidData = 13;        // ERROR_INVALID_DATA
 inline constexpr long kRegUnsupportedType = 1630;  // ERROR_UNSUPPORTED_TYPE: a value of another type
 
 // Value types as the registry numbers them.
@@ -53,7 +53,7 @@ class RegistryAccess {
   virtual long OpenKey(RegistryRoot root, const std::string& path) = 0;
   // Writes a value of any type into an existing key (kRegNotFound when missing).
   virtual long SetValue(RegistryRoot root, const std::string& path, const std::string& name,
-                          std::uint32_t type, std::span<const std::uint8_t> data) = 0;
+                        std::uint32_t type, std::span<const std::uint8_t> data) = 0;
   // Reads one value with its type; `value.name` is the name as asked.
   virtual long ReadValue(RegistryRoot root, const std::string& path, const std::string& name,
                          RegistryValue& value) = 0;
@@ -89,6 +89,11 @@ std::vector<std::uint8_t> TextData(const std::string& text);
 std::vector<std::uint8_t> NumberData(std::uint32_t number);
 // The text of REG_SZ-form data: UTF-16 LE up to the first NUL (or the end).
 std::string TextOfData(std::span<const std::uint8_t> data);
+
+// The product's key: under HKEY_CURRENT_USER the user's settings and the scan
+// markers (app::SettingsKey reaches them), under HKEY_LOCAL_MACHINE what only
+// an administrator sets (the update server).
+inline constexpr const char* kProductKeyPath = "Software\\KESTRO";
 
 // The machine's registry. Windows: the real one. POSIX systems have none: every
 // read answers kRegNotFound and every change kRegAccessDenied.

@@ -14,8 +14,8 @@ std::string DefaultUpdateServer() {
 
 UpdateServerChoice ConfiguredUpdateServer(platform::RegistryAccess& registry) {
   std::string text;
-  if (registry.ReadText(platform::RegistryRoot::LocalMachine, kSettingsKeyPath, kUpdateServerValue, text) ==
-          platform::kRegOk &&
+  if (registry.ReadText(platform::RegistryRoot::LocalMachine, platform::kProductKeyPath, kUpdateServerValue,
+                        text) == platform::kRegOk &&
       !text.empty()) {
     return {text, true};
   }

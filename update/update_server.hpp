@@ -9,7 +9,6 @@ class RegistryAccess;
 
 namespace kestro::update {
 
-inline constexpr const char* kSettingsKeyPath = "Software\\KESTRO";
 inline constexpr const char* kUpdateServerValue = "UpdateServer";
 
 // The address this build was configured with (CMake cache value

@@ -19,7 +19,7 @@ enum class IdBlock {
   LauncherRow,    // systools/ launcher row
   AppMain,        // app/ main window and its pages (numbered when app/ moves here)
   UpdatePage,     // app/update_page
-  ScanPage,       // app/scan_page and the quarantine panel (numbered when they move here)
+  ScanPage,       // app/scan_page and the quarantine panel
   Count,
 };
 

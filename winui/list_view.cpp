@@ -6,12 +6,14 @@
 
 namespace kestro::winui {
 
-void ListView::Create(HWND parent, int id, DWORD extraStyle, const ListModel& model, const Theme& theme) {
+void ListView::Create(HWND parent, int id, DWORD extraStyle, const ListModel& model, const Theme& theme,
+                      DWORD exStyle) {
   model_ = &model;
+  const DWORD border = (exStyle & WS_EX_CLIENTEDGE) != 0 ? 0 : WS_BORDER;
   list_ = CreateWindowExW(
-      0, WC_LISTVIEWW, L"",
-      WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS | extraStyle, 0, 0, 0,
-      0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+      exStyle, WC_LISTVIEWW, L"",
+      WS_CHILD | WS_VISIBLE | WS_TABSTOP | border | LVS_REPORT | LVS_SHOWSELALWAYS | extraStyle, 0, 0, 0, 0,
+      parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
       reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
   if (list_ == nullptr) return;
   ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_LABELTIP);
@@ -33,6 +35,11 @@ void ListView::AddColumns(std::span<const ListColumn> columns) const {
 }
 
 void ListView::Reload() const {
+  if ((GetWindowLongPtrW(list_, GWL_STYLE) & LVS_OWNERDATA) != 0) {
+    ListView_SetItemCountEx(list_, static_cast<int>(model_->RowCount()), 0);
+    InvalidateRect(list_, nullptr, TRUE);
+    return;
+  }
   SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
   ListView_DeleteAllItems(list_);
   const std::size_t count = model_->RowCount();
@@ -47,6 +54,11 @@ void ListView::Reload() const {
   }
   SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list_, nullptr, TRUE);
+}
+
+void ListView::Grow() const {
+  ListView_SetItemCountEx(list_, static_cast<int>(model_->RowCount()),
+                          LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
 }
 
 void ListView::RedrawRows() const {

@@ -1,6 +1,8 @@
 // A report-view list that draws from a model: rows are inserted with callback
 // texts (in one batch, redraw off) and each cell is asked of the model on
-// LVN_GETDISPINFO. The wrapper holds only the control and the model.
+// LVN_GETDISPINFO. The wrapper holds only the control and the model. Made with
+// LVS_OWNERDATA it is a virtual list: it holds only the count and the
+// selection, so a long list costs nothing until its rows are drawn.
 #pragma once
 
 #include <windows.h>
@@ -33,13 +35,18 @@ struct ListColumn {
 
 class ListView {
  public:
-  // Makes the control (full-row selection, double-buffered, label tips).
-  void Create(HWND parent, int id, DWORD extraStyle, const ListModel& model, const Theme& theme);
+  // Makes the control (full-row selection, double-buffered, label tips), with
+  // a thin border, or the sunken edge when `exStyle` has WS_EX_CLIENTEDGE.
+  void Create(HWND parent, int id, DWORD extraStyle, const ListModel& model, const Theme& theme,
+              DWORD exStyle = 0);
   HWND hwnd() const { return list_; }
 
   void AddColumns(std::span<const ListColumn> columns) const;
   // Replaces the rows by the model's rows, with redraw off meanwhile.
   void Reload() const;
+  // A virtual list: takes the model's new row count without scrolling or
+  // repainting the rows in view (rows were added at the end).
+  void Grow() const;
   // Repaints the rows whose texts changed in the model (same count).
   void RedrawRows() const;
   // Answers LVN_GETDISPINFO from the model; nothing for other notifications

@@ -79,13 +79,15 @@ void Unregister(HWND strip) {
   }
 }
 
-void Paint(HWND tabs) {
+void Paint(HWND tabs, TabLook look) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(tabs, &ps);
   const Theme& theme = Theme::ForWindow(tabs);
   RECT client;
   GetClientRect(tabs, &client);
   Theme::Fill(dc, client, colours::kPageBackground);
+  const bool accent = look == TabLook::Accent;
+  if (accent) Theme::Fill(dc, {client.left, client.bottom - 1, client.right, client.bottom}, colours::kRule);
   const int current = TabCtrl_GetCurSel(tabs);
   const bool focused = GetFocus() == tabs;
   const bool cues = (SendMessageW(tabs, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) == 0;
@@ -99,15 +101,18 @@ void Paint(HWND tabs) {
     RECT box{};
     TabCtrl_GetItemRect(tabs, i, &box);
     const bool selected = i == current;
-    theme.DrawTextIn(dc, caption, box, selected ? Font::BodyBold : Font::Body,
-                     selected ? colours::kText : colours::kTextMuted, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    if (accent) box.bottom = client.bottom;  // the underline sits on the rule
+    const COLORREF currentColour = accent ? colours::kAccent : colours::kText;
+    theme.DrawTextIn(dc, caption, box, selected || accent ? Font::BodyBold : Font::Body,
+                     selected ? currentColour : colours::kTextMuted, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     if (selected) {
-      const int inset = theme.Scale(4);
+      const int inset = theme.Scale(accent ? 6 : 4);
       const RECT underline = {box.left + inset, box.bottom - theme.Scale(3), box.right - inset, box.bottom};
       Theme::Fill(dc, underline, colours::kAccent);
       if (focused && cues) {
         RECT focus = box;
         InflateRect(&focus, -2, -2);
+        if (accent) focus.bottom -= 3;
         DrawFocusRect(dc, &focus);
       }
     }
@@ -115,10 +120,10 @@ void Paint(HWND tabs) {
   EndPaint(tabs, &ps);
 }
 
-LRESULT CALLBACK FlatTabs(HWND tabs, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+LRESULT CALLBACK FlatTabs(HWND tabs, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR look) {
   switch (message) {
     case WM_PAINT:
-      Paint(tabs);
+      Paint(tabs, static_cast<TabLook>(look));
       return 0;
     case WM_ERASEBKGND:
       return 1;
@@ -138,15 +143,18 @@ LRESULT CALLBACK FlatTabs(HWND tabs, UINT message, WPARAM wParam, LPARAM lParam,
 
 }  // namespace
 
-void TabStrip::Create(HWND parent, int id, std::initializer_list<const wchar_t*> captions,
-                      const Theme& theme) {
+void TabStrip::Create(HWND parent, int id, std::initializer_list<const wchar_t*> captions, const Theme& theme,
+                      TabLook look) {
   tabs_ = CreateWindowExW(0, WC_TABCONTROLW, L"",
                           WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | TCS_FOCUSONBUTTONDOWN, 0, 0,
                           0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                           reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
   if (tabs_ == nullptr) return;
   theme.UseFont(tabs_, Font::BodyBold);  // items are measured for the wider, bold caption
-  TabCtrl_SetPadding(tabs_, theme.Units().X(6), theme.Units().Y(2));
+  if (look == TabLook::Accent)
+    TabCtrl_SetPadding(tabs_, theme.Scale(12), theme.Scale(8));
+  else
+    TabCtrl_SetPadding(tabs_, theme.Units().X(6), theme.Units().Y(2));
   int index = 0;
   for (const wchar_t* caption : captions) {
     TCITEMW item{};
@@ -154,7 +162,7 @@ void TabStrip::Create(HWND parent, int id, std::initializer_list<const wchar_t*>
     item.pszText = const_cast<wchar_t*>(caption);
     TabCtrl_InsertItem(tabs_, index++, &item);
   }
-  SetWindowSubclass(tabs_, &FlatTabs, kSubclassId, 0);
+  SetWindowSubclass(tabs_, &FlatTabs, kSubclassId, static_cast<DWORD_PTR>(look));
   Register(tabs_);
 }
 

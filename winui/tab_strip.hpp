@@ -15,9 +15,16 @@ namespace kestro::winui {
 
 class Theme;
 
+// Plain: the current caption bold in the text colour, the others regular and
+// muted. Accent (the main window's pages): every caption bold, the current one
+// in the accent colour, with more room around the captions and a rule under
+// the whole strip.
+enum class TabLook { Plain, Accent };
+
 class TabStrip {
  public:
-  void Create(HWND parent, int id, std::initializer_list<const wchar_t*> captions, const Theme& theme);
+  void Create(HWND parent, int id, std::initializer_list<const wchar_t*> captions, const Theme& theme,
+              TabLook look = TabLook::Plain);
   HWND hwnd() const { return tabs_; }
   int Current() const;
   int Count() const;

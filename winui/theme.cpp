@@ -1,8 +1,10 @@
 #include "winui/theme.hpp"
 
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 
 #include "winui/handles.hpp"
 
@@ -56,11 +58,18 @@ std::mutex& CacheLock() {
 }  // namespace
 
 Theme::Theme(int dpi) : dpi_(dpi) {
-  fonts_[static_cast<int>(Font::Body)].Reset(MakeFont(9, FW_NORMAL, dpi));
-  fonts_[static_cast<int>(Font::BodyBold)].Reset(MakeFont(9, FW_BOLD, dpi));
-  fonts_[static_cast<int>(Font::Small)].Reset(MakeFont(8, FW_NORMAL, dpi));
-  fonts_[static_cast<int>(Font::Heading)].Reset(MakeFont(10, FW_BOLD, dpi));
-  fonts_[static_cast<int>(Font::Meter)].Reset(MakeFont(10, FW_BOLD, dpi));
+  struct Face {
+    Font font;
+    int points;
+    int weight;
+  };
+  static constexpr Face kFaces[] = {{Font::Body, 9, FW_NORMAL},  {Font::BodyBold, 9, FW_BOLD},
+                                    {Font::Small, 8, FW_NORMAL}, {Font::Heading, 10, FW_BOLD},
+                                    {Font::Meter, 10, FW_BOLD},  {Font::PageTitle, 13, FW_BOLD},
+                                    {Font::Section, 12, FW_BOLD}};
+  static_assert(std::size(kFaces) == std::extent_v<decltype(fonts_)>, "one face per font");
+  for (const Face& face : kFaces)
+    fonts_[static_cast<int>(face.font)].Reset(MakeFont(face.points, face.weight, dpi));
   OwnedWindowDc dc(GetDC(nullptr));
   if (dc) {
     Selected font(dc.get(), GetFont(Font::Body));

@@ -25,14 +25,17 @@ inline constexpr COLORREF kRule = Rgb(225, 229, 234);
 inline constexpr COLORREF kText = Rgb(36, 59, 83);
 inline constexpr COLORREF kTextMuted = Rgb(98, 125, 152);
 inline constexpr COLORREF kAccent = Rgb(47, 128, 237);
+inline constexpr COLORREF kAccentDark = Rgb(28, 104, 205);  // headings
 inline constexpr COLORREF kMeterBackground = Rgb(0, 0, 0);
 inline constexpr COLORREF kGridGreen = Rgb(0, 128, 64);
 }  // namespace colours
 
-// Body 9 pt, BodyBold 9 pt bold, Small 8 pt, Heading and Meter 10 pt bold, in
-// "Segoe UI" where the system has it, otherwise "Tahoma". System is the stock
-// DEFAULT_GUI_FONT (the virtual keyboard's classic look).
-enum class Font { Body, BodyBold, Small, Heading, Meter, System };
+// Body 9 pt, BodyBold 9 pt bold, Small 8 pt, Heading and Meter 10 pt bold,
+// PageTitle 13 pt bold (a page's title line), Section 12 pt bold (a panel's
+// heading), in "Segoe UI" where the system
+// has it, otherwise "Tahoma". System is the stock DEFAULT_GUI_FONT (the virtual
+// keyboard's classic look) and stays last.
+enum class Font { Body, BodyBold, Small, Heading, Meter, PageTitle, Section, System };
 
 class Theme {
  public:
@@ -62,7 +65,7 @@ class Theme {
  private:
   explicit Theme(int dpi);
   int dpi_;
-  OwnedFont fonts_[5];
+  OwnedFont fonts_[static_cast<int>(Font::System)];
   DialogUnits units_;
 };
 

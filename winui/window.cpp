@@ -95,6 +95,14 @@ HWND Window::Create(std::unique_ptr<Window> self, const WindowClass& windowClass
   return window;
 }
 
+Window* Window::ObjectOf(HWND window) {
+  // Only a window of a class this base registered keeps a Window in its user data.
+  if (window == nullptr ||
+      GetClassLongPtrW(window, GCLP_WNDPROC) != reinterpret_cast<ULONG_PTR>(&Window::Procedure))
+    return nullptr;
+  return reinterpret_cast<Window*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
 void Window::UnregisterWindowClass(const wchar_t* name, HINSTANCE instance) {
   ::UnregisterClassW(name, instance);
 }

@@ -71,6 +71,11 @@ class Window {
   static void UnregisterWindowClass(const wchar_t* name, HINSTANCE instance);
 
   HWND hwnd() const { return hwnd_; }
+  // The object of a window made by Create, as a `T`; null for any other window.
+  template <typename T>
+  static T* FromHandle(HWND window) {
+    return dynamic_cast<T*>(ObjectOf(window));
+  }
   const Theme& theme() const { return Theme::ForWindow(hwnd_); }
 
  protected:
@@ -101,6 +106,7 @@ class Window {
 
  private:
   struct Making;
+  static Window* ObjectOf(HWND window);
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
   void PaintBuffered();

@@ -5,14 +5,14 @@ set(kestro_scan_page_dir ${CMAKE_CURRENT_LIST_DIR})
 file(GLOB kestro_scan_page_model_sources CONFIGURE_DEPENDS ${kestro_scan_page_dir}/*.cpp)
 list(REMOVE_ITEM kestro_scan_page_model_sources ${kestro_scan_page_dir}/scan_page.cpp)
 kestro_library(kestro_scan_page_model SOURCES ${kestro_scan_page_model_sources}
-               DEPS kestro_scan kestro_remedy kestro_log kestro_platform)
+               DEPS kestro_scan kestro_remedy kestro_log kestro_platform kestro_app_model)
 find_package(Threads REQUIRED)
 target_link_libraries(kestro_scan_page_model PUBLIC Threads::Threads)
 
 if(KESTRO_WINDOWS)
   file(GLOB kestro_app_scan_page_sources CONFIGURE_DEPENDS ${kestro_scan_page_dir}/win32/*.cpp)
   kestro_library(kestro_app_scan_page SOURCES ${kestro_scan_page_dir}/scan_page.cpp ${kestro_app_scan_page_sources}
-                 DEPS kestro_app_model kestro_scan_page_model)
+                 DEPS kestro_app_model kestro_scan_page_model kestro_winui)
   target_link_libraries(kestro_app_scan_page PUBLIC user32 gdi32 comctl32 comdlg32 shell32 shlwapi ole32 oleaut32 uuid
                         uxtheme winmm advapi32)
 

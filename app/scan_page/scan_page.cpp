@@ -15,14 +15,13 @@
 #include "app/scan_page/page_texts.hpp"
 #include "app/scan_page/run_sinks.hpp"
 #include "app/scan_page/scan_controller.hpp"
+#include "app/scan_page/settings_markers.hpp"
 #include "app/scan_page/win32/detection_list_view.hpp"
 #include "app/scan_page/win32/folder_tree.hpp"
 #include "app/scan_page/win32/page_factory.hpp"
 #include "app/scan_page/win32/scan_glue.hpp"
 #include "app/scan_page/win32/taskbar_progress.hpp"
 #include "app/scan_page/win32/wide_text.hpp"
-#include "app/scan_page/win32/window_base.hpp"
-#include "app/win32/ui_theme.hpp"
 #include "icon/cls_heuristic.hpp"
 #include "platform/file_ops.hpp"
 #include "platform/messages.hpp"
@@ -33,13 +32,16 @@
 #include "scan/process_scan.hpp"
 #include "scan/scan_log_lines.hpp"
 #include "scan/scan_texts.hpp"
+#include "winui/popup_menu.hpp"
+#include "winui/tab_strip.hpp"
+#include "winui/window.hpp"
 
 namespace kestro::app {
 namespace scan_page {
 namespace {
 
 constexpr UINT_PTR kDisplayTimer = 1;
-constexpr UINT kDisplayIntervalMs = 33;  // about 30 refreshes a second
+constexpr UINT kDisplayIntervalMs = 33;    // about 30 refreshes a second
 constexpr ULONGLONG kRowIntervalMs = 250;  // new detection rows, about 4 times a second
 constexpr UINT kWakeMessage = WM_APP + 1;
 constexpr int kTabDirectoryIndex = 0;
@@ -50,65 +52,25 @@ UINT NotifyMessage() {
   return message;
 }
 
-// The tab strip is a real tab control (keyboard, clicks and TCN_SELCHANGE stay
-// the system's) painted flat, as the tools page draws its strip: the captions on
-// the page colour, the selected one in the accent colour and underlined, a rule
-// under the strip.
-LRESULT CALLBACK FlatTabsProc(HWND tabs, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
-  switch (message) {
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(tabs, &paint);
-      RECT client{};
-      GetClientRect(tabs, &client);
-      const auto fill = [dc](RECT r, COLORREF colour) {
-        SetBkColor(dc, colour);
-        ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
-      };
-      fill(client, ui::kPageBackground);
-      fill({client.left, client.bottom - 1, client.right, client.bottom}, ui::kRule);
-      const HGDIOBJ oldFont = SelectObject(dc, PageBoldFont());
-      SetBkMode(dc, TRANSPARENT);
-      const int selected = TabCtrl_GetCurSel(tabs);
-      for (int i = 0; i < TabCtrl_GetItemCount(tabs); ++i) {
-        wchar_t caption[64] = {};
-        TCITEMW item{};
-        item.mask = TCIF_TEXT;
-        item.pszText = caption;
-        item.cchTextMax = static_cast<int>(std::size(caption));
-        RECT r{};
-        if (!TabCtrl_GetItem(tabs, i, &item) || !TabCtrl_GetItemRect(tabs, i, &r)) continue;
-        r.bottom = client.bottom;
-        SetTextColor(dc, i == selected ? ui::kAccent : ui::kTextMuted);
-        DrawTextW(dc, caption, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-        if (i == selected) {
-          fill({r.left + 6, r.bottom - 3, r.right - 6, r.bottom}, ui::kAccent);
-          if (GetFocus() == tabs) {
-            RECT focus{r.left + 2, r.top + 2, r.right - 2, r.bottom - 5};
-            DrawFocusRect(dc, &focus);
-          }
-        }
-      }
-      SelectObject(dc, oldFont);
-      EndPaint(tabs, &paint);
-      return 0;
-    }
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-      InvalidateRect(tabs, nullptr, FALSE);
-      break;
-    case WM_NCDESTROY:
-      RemoveWindowSubclass(tabs, FlatTabsProc, 0);
-      break;
-    default:
-      break;
-  }
-  return DefSubclassProc(tabs, message, wParam, lParam);
+namespace colours = winui::colours;
+
+// The margin of the other pages of the main window, at 96 DPI.
+constexpr int kPagePadding = 24;
+
+void Place(HWND control, int x, int y, int width, int height) {
+  SetWindowPos(control, nullptr, x, y, width < 0 ? 0 : width, height < 0 ? 0 : height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-class ScanPage final : public WindowBase {
+std::wstring WindowText(HWND window) {
+  const int length = GetWindowTextLengthW(window);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const int copied = GetWindowTextW(window, text.data(), length + 1);
+  text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
+  return text;
+}
+
+class ScanPage final : public winui::Window {
  public:
   ScanPage(AppContext& ctx, PageServices services)
       : ctx_(ctx),
@@ -119,24 +81,25 @@ class ScanPage final : public WindowBase {
           if (target != nullptr) PostMessageW(target, kWakeMessage, 0, 0);
         }) {}
 
-  HWND Make(HWND parent) {
-    return Create(L"KestroScanPage", parent, WS_CHILD | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, PageBrush());
-  }
-
   void ContextMenuScan(const std::wstring& target);
   void ProcessScan(HWND owner, const std::function<void(const std::wstring&)>& showPath);
   bool Busy() const { return controller_ && controller_->Busy(); }
   void Stop();
 
  protected:
-  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  bool OnCreate() override;
+  void OnSize(int, int) override { Layout(); }
+  bool OnCommand(int id, int code, HWND) override;
+  std::optional<LRESULT> OnNotify(NMHDR& header) override;
+  void OnTimer(UINT_PTR id) override {
+    if (id == kDisplayTimer) OnDisplayTimer();
+  }
+  void OnDestroy() override;
 
  private:
-  void OnCreate();
   void Layout();
   void ShowTab(int tab);
-  void OnCommand(int id, int code);
-  LRESULT OnNotify(const NMHDR& header, LPARAM lParam);
   void OnScanCommand();
   void StartRun(const std::wstring& target);
   void BringForward();
@@ -154,7 +117,7 @@ class ScanPage final : public WindowBase {
   void ApplyOutcome(int row, const ActionOutcome& outcome);
   remedy::RemedyContext& Remedy();
   const log::ScanLog* Log() const { return ctx_.ScanLog ? &*ctx_.ScanLog : nullptr; }
-  HWND Owner() const { return ctx_.MainWindow != nullptr ? ctx_.MainWindow : GetAncestor(Handle(), GA_ROOT); }
+  HWND Owner() const { return ctx_.MainWindow != nullptr ? ctx_.MainWindow : GetAncestor(hwnd(), GA_ROOT); }
   void Notify(ScanPageNotice notice, LPARAM lParam);
   LRESULT ControlColour(HDC dc, HWND control) const;
 
@@ -166,7 +129,8 @@ class ScanPage final : public WindowBase {
   // The scan and what it works with.
   ScanBoard board_;
   UiCallQueue ui_;
-  RegistryMarkers markers_;
+  RegistrySettingsKey settings_{platform::NativeRegistry()};  // the user's key
+  SettingsMarkers markers_{settings_};
   LocalDateTime clock_;
   PlatformLongPaths longPaths_;
   checks::PlatformTargetExistence targets_;
@@ -184,7 +148,7 @@ class ScanPage final : public WindowBase {
   TaskbarProgress taskbar_;
 
   // Controls.
-  HWND tabs_ = nullptr;
+  winui::TabStrip tabs_;
   HWND heading_ = nullptr, hint_ = nullptr, targetCaption_ = nullptr, target_ = nullptr, scanNow_ = nullptr;
   FolderTree tree_;
   HWND amountCaption_ = nullptr, amount_ = nullptr, filesCaption_ = nullptr, files_ = nullptr;
@@ -193,123 +157,118 @@ class ScanPage final : public WindowBase {
   DetectionListView list_;
   HWND shutdown_ = nullptr, pause_ = nullptr, stop_ = nullptr, log_ = nullptr, status_ = nullptr;
   std::vector<HWND> directoryControls_, reportControls_;
+  winui::PopupMenu detectionMenu_;
   COLORREF statusColour_ = RGB(0, 0, 0);
   int percentShown_ = -1;
 };
 
-LRESULT ScanPage::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+std::optional<LRESULT> ScanPage::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CREATE:
-      OnCreate();
-      return 0;
-    case WM_SIZE:
-      Layout();
-      return 0;
-    case WM_COMMAND:
-      OnCommand(LOWORD(wParam), HIWORD(wParam));
-      return 0;
-    case WM_NOTIFY:
-      return OnNotify(*reinterpret_cast<const NMHDR*>(lParam), lParam);
-    case WM_TIMER:
-      if (wParam == kDisplayTimer) OnDisplayTimer();
-      return 0;
     case kWakeMessage:
       ui_.RunPending();
       return 0;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
       return ControlColour(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
-    case WM_DESTROY:
-      KillTimer(Handle(), kDisplayTimer);
-      wakeTarget_ = nullptr;
-      // A worker waiting for a message box must not hold the window's end.
-      ui_.Cancel();
-      if (controller_) controller_->Stop();
-      controller_.reset();
-      return 0;
     default:
-      return Default(message, wParam, lParam);
+      return std::nullopt;
   }
 }
 
-void ScanPage::OnCreate() {
-  wakeTarget_ = Handle();
-  const HWND page = Handle();
-  tabs_ = MakeControl(page, WC_TABCONTROLW, L"", WS_CLIPSIBLINGS | WS_TABSTOP, kTabs);
-  for (const auto caption : {kTabDirectory, kTabReport}) {
-    const std::wstring text = Wide(caption);
-    TCITEMW item{};
-    item.mask = TCIF_TEXT;
-    item.pszText = const_cast<wchar_t*>(text.c_str());
-    TabCtrl_InsertItem(tabs_, TabCtrl_GetItemCount(tabs_), &item);
-  }
-  SendMessageW(tabs_, WM_SETFONT, reinterpret_cast<WPARAM>(PageBoldFont()), FALSE);
-  TabCtrl_SetPadding(tabs_, 12, 8);
-  SetWindowSubclass(tabs_, FlatTabsProc, 0, 0);
+void ScanPage::OnDestroy() {
+  KillTimer(hwnd(), kDisplayTimer);
+  wakeTarget_ = nullptr;
+  // A worker waiting for a message box must not hold the window's end.
+  ui_.Cancel();
+  if (controller_) controller_->Stop();
+  controller_.reset();
+}
 
-  heading_ = MakeControl(page, L"STATIC", L"Choose a drive or folder to scan", SS_LEFT, 0);
-  SendMessageW(heading_, WM_SETFONT, reinterpret_cast<WPARAM>(PageHeadingFont()), FALSE);
-  hint_ = MakeControl(page, L"STATIC",
-                      L"Pick it in the tree below or type its full path, then press \"Scan Now !\".", SS_LEFT, 0);
-  targetCaption_ = MakeControl(page, L"STATIC", Wide(kTargetLabel), SS_LEFT, 0);
-  target_ = MakeControl(page, L"EDIT", ctx_.ScanTarget.wstring(), ES_AUTOHSCROLL | WS_TABSTOP, kTargetBox,
-                        WS_EX_CLIENTEDGE);
-  scanNow_ = MakeControl(page, L"BUTTON", Wide(kScanNowCaption), BS_DEFPUSHBUTTON | WS_TABSTOP, kScanNow);
+bool ScanPage::OnCreate() {
+  wakeTarget_ = hwnd();
+  const HWND page = hwnd();
+  const std::wstring directoryCaption = Wide(kTabDirectory);
+  const std::wstring reportCaption = Wide(kTabReport);
+  tabs_.Create(page, kTabs, {directoryCaption.c_str(), reportCaption.c_str()}, theme(),
+               winui::TabLook::Accent);
+
+  // Every control is made visible; ShowTab hides the other tab's.
+  const auto make = [this](const wchar_t* className, const std::wstring& text, DWORD style, int id,
+                           DWORD exStyle = 0, winui::Font font = winui::Font::Body) {
+    return AddControl(className, text.c_str(), WS_VISIBLE | style, id, exStyle, font);
+  };
+  heading_ = make(L"STATIC", L"Choose a drive or folder to scan", SS_LEFT, 0, 0, winui::Font::Section);
+  hint_ = make(L"STATIC", L"Pick it in the tree below or type its full path, then press \"Scan Now !\".",
+               SS_LEFT, 0);
+  targetCaption_ = make(L"STATIC", Wide(kTargetLabel), SS_LEFT, 0);
+  target_ =
+      make(L"EDIT", ctx_.ScanTarget.wstring(), ES_AUTOHSCROLL | WS_TABSTOP, kTargetBox, WS_EX_CLIENTEDGE);
+  scanNow_ = make(L"BUTTON", Wide(kScanNowCaption), BS_DEFPUSHBUTTON | WS_TABSTOP, kScanNow);
   tree_.Create(page, kFolderTree);
   tree_.LoadDrives();
   directoryControls_ = {heading_, hint_, targetCaption_, target_, scanNow_, tree_.Handle()};
 
-  amountCaption_ = MakeControl(page, L"STATIC", Wide(kAmountLabel), SS_LEFT, 0);
-  amount_ = MakeControl(page, L"STATIC", L"0", SS_LEFT, kAmountValue);
-  filesCaption_ = MakeControl(page, L"STATIC", Wide(kFilesScannedLabel), SS_LEFT, 0);
-  files_ = MakeControl(page, L"STATIC", L"0", SS_LEFT, kFilesValue);
-  detectedCaption_ = MakeControl(page, L"STATIC", Wide(kDetectedLabel), SS_LEFT, 0);
-  detected_ = MakeControl(page, L"STATIC", L"0", SS_LEFT, kDetectedValue);
-  archiveCaption_ = MakeControl(page, L"STATIC", Wide(kArchiveLabelCaption), SS_LEFT, 0);
-  archive_ = MakeControl(page, L"STATIC", Wide(scan::kArchiveLabelIdle), SS_LEFT | SS_PATHELLIPSIS, kArchiveValue);
-  pathCaption_ = MakeControl(page, L"STATIC", L"Scanning :", SS_LEFT, 0);
-  scanPath_ = MakeControl(page, L"STATIC", L"", SS_LEFT | SS_PATHELLIPSIS, kScanPath);
-  for (HWND bold : {amount_, files_, detected_}) {
-    SendMessageW(bold, WM_SETFONT, reinterpret_cast<WPARAM>(PageBoldFont()), FALSE);
-  }
-  progress_ = MakeControl(page, PROGRESS_CLASSW, L"", PBS_SMOOTH, kProgress);
+  constexpr winui::Font kBold = winui::Font::BodyBold;
+  amountCaption_ = make(L"STATIC", Wide(kAmountLabel), SS_LEFT, 0);
+  amount_ = make(L"STATIC", L"0", SS_LEFT, kAmountValue, 0, kBold);
+  filesCaption_ = make(L"STATIC", Wide(kFilesScannedLabel), SS_LEFT, 0);
+  files_ = make(L"STATIC", L"0", SS_LEFT, kFilesValue, 0, kBold);
+  detectedCaption_ = make(L"STATIC", Wide(kDetectedLabel), SS_LEFT, 0);
+  detected_ = make(L"STATIC", L"0", SS_LEFT, kDetectedValue, 0, kBold);
+  archiveCaption_ = make(L"STATIC", Wide(kArchiveLabelCaption), SS_LEFT, 0);
+  archive_ = make(L"STATIC", Wide(scan::kArchiveLabelIdle), SS_LEFT | SS_PATHELLIPSIS, kArchiveValue);
+  pathCaption_ = make(L"STATIC", L"Scanning :", SS_LEFT, 0);
+  scanPath_ = make(L"STATIC", L"", SS_LEFT | SS_PATHELLIPSIS, kScanPath);
+  progress_ = make(PROGRESS_CLASSW, L"", PBS_SMOOTH, kProgress);
   SendMessageW(progress_, PBM_SETRANGE32, 0, 100);
   list_.Create(page, kDetectionList);
-  shutdown_ = MakeControl(page, L"BUTTON", Wide(kShutdownCaption), BS_AUTOCHECKBOX | WS_TABSTOP, kShutdownBox);
-  pause_ = MakeControl(page, L"BUTTON", Wide(kPauseCaption), BS_PUSHBUTTON | WS_TABSTOP, kPause);
-  stop_ = MakeControl(page, L"BUTTON", Wide(kStopCaption), BS_PUSHBUTTON | WS_TABSTOP, kStop);
-  log_ = MakeControl(page, L"BUTTON", Wide(kLogCaption), BS_PUSHBUTTON | WS_TABSTOP, kLog);
-  reportControls_ = {amountCaption_, amount_, filesCaption_, files_, detectedCaption_, detected_, archiveCaption_,
-                     archive_, pathCaption_, scanPath_, progress_, list_.Handle(), shutdown_, pause_, stop_, log_};
+  shutdown_ = make(L"BUTTON", Wide(kShutdownCaption), BS_AUTOCHECKBOX | WS_TABSTOP, kShutdownBox);
+  pause_ = make(L"BUTTON", Wide(kPauseCaption), BS_PUSHBUTTON | WS_TABSTOP, kPause);
+  stop_ = make(L"BUTTON", Wide(kStopCaption), BS_PUSHBUTTON | WS_TABSTOP, kStop);
+  log_ = make(L"BUTTON", Wide(kLogCaption), BS_PUSHBUTTON | WS_TABSTOP, kLog);
+  reportControls_ = {amountCaption_,  amount_,  filesCaption_, files_,    detectedCaption_, detected_,
+                     archiveCaption_, archive_, pathCaption_,  scanPath_, progress_,        list_.Handle(),
+                     shutdown_,       pause_,   stop_,         log_};
 
-  status_ = MakeControl(page, L"STATIC", Wide(scan::kStatusWaiting), SS_LEFT | SS_ENDELLIPSIS, kStatusLine);
-  SendMessageW(status_, WM_SETFONT, reinterpret_cast<WPARAM>(PageBoldFont()), FALSE);
+  status_ = make(L"STATIC", Wide(scan::kStatusWaiting), SS_LEFT | SS_ENDELLIPSIS, kStatusLine, 0, kBold);
   // The tab strip lies under the controls it frames.
-  SetWindowPos(tabs_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SetWindowPos(tabs_.hwnd(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+
+  for (const DetectionMenuItem& item : kDetectionMenu) {
+    if (item.command == DetectionCommand::Separator) {
+      detectionMenu_.AddSeparator();
+      continue;
+    }
+    const int id = kMenuClean + static_cast<int>(item.command);
+    detectionMenu_.Add(id, Wide(item.caption).c_str());
+    if (item.isDefault) detectionMenu_.SetDefault(id);
+  }
 
   // The idle end state.
   EnableWindow(pause_, FALSE);
   EnableWindow(stop_, FALSE);
   EnableWindow(shutdown_, FALSE);
   ShowTab(kTabDirectoryIndex);
+  return true;
 }
 
 void ScanPage::Layout() {
   RECT client{};
-  GetClientRect(Handle(), &client);
-  const DialogUnits u = PageDialogUnits();
+  GetClientRect(hwnd(), &client);
+  const winui::DialogUnits& u = theme().Units();
   // The margins of the other pages of the main window.
-  const int margin = ui::kPagePadding - 8;
+  const int padding = theme().Scale(kPagePadding);
+  const int margin = padding - theme().Scale(8);
   const int statusHeight = u.Y(10);
   const int width = client.right - 2 * margin;
   Place(status_, margin, client.bottom - u.Y(4) - statusHeight, width, statusHeight);
   const int tabBottom = client.bottom - u.Y(4) - statusHeight - u.Y(3);
   // The strip is as high as its tabs; the tabs' panels lie below it, unframed.
   RECT tabRect{};
-  TabCtrl_GetItemRect(tabs_, 0, &tabRect);
+  TabCtrl_GetItemRect(tabs_.hwnd(), 0, &tabRect);
   const int stripHeight = tabRect.bottom + u.Y(2);
-  Place(tabs_, margin, ui::kPagePadding / 2, width, stripHeight);
-  const RECT area{margin, ui::kPagePadding / 2 + stripHeight, margin + width, tabBottom};
+  Place(tabs_.hwnd(), margin, padding / 2, width, stripHeight);
+  const RECT area{margin, padding / 2 + stripHeight, margin + width, tabBottom};
   const int left = area.left;
   const int right = area.right;
   const int top = area.top + u.Y(5);
@@ -354,30 +313,32 @@ void ScanPage::Layout() {
   Place(log_, right - logWidth, buttonsTop, logWidth, buttonHeight);
   Place(stop_, right - logWidth - gap - stopWidth, buttonsTop, stopWidth, buttonHeight);
   Place(pause_, right - logWidth - 2 * gap - stopWidth - pauseWidth, buttonsTop, pauseWidth, buttonHeight);
-  Place(shutdown_, left, buttonsTop + u.Y(2), right - left - logWidth - stopWidth - pauseWidth - 4 * gap, line);
+  Place(shutdown_, left, buttonsTop + u.Y(2), right - left - logWidth - stopWidth - pauseWidth - 4 * gap,
+        line);
 }
 
 void ScanPage::ShowTab(int tab) {
-  TabCtrl_SetCurSel(tabs_, tab);
+  TabCtrl_SetCurSel(tabs_.hwnd(), tab);
   for (HWND control : directoryControls_) ShowWindow(control, tab == kTabDirectoryIndex ? SW_SHOW : SW_HIDE);
   for (HWND control : reportControls_) ShowWindow(control, tab == kTabReportIndex ? SW_SHOW : SW_HIDE);
 }
 
 LRESULT ScanPage::ControlColour(HDC dc, HWND control) const {
-  SetBkColor(dc, ui::kPageBackground);
-  COLORREF text = ui::kText;
+  SetBkColor(dc, colours::kPageBackground);
+  COLORREF text = colours::kText;
   if (control == status_) {
     text = statusColour_;
   } else if (control == heading_) {
-    text = ui::kAccentDark;
+    text = colours::kAccentDark;
   } else if (control == detected_) {
-    text = list_.Rows().Size() > 0 ? RGB(217, 0, 0) : ui::kText;
-  } else if (control == hint_ || control == targetCaption_ || control == amountCaption_ || control == filesCaption_ ||
-             control == detectedCaption_ || control == archiveCaption_ || control == pathCaption_) {
-    text = ui::kTextMuted;
+    text = list_.Rows().Size() > 0 ? RGB(217, 0, 0) : colours::kText;
+  } else if (control == hint_ || control == targetCaption_ || control == amountCaption_ ||
+             control == filesCaption_ || control == detectedCaption_ || control == archiveCaption_ ||
+             control == pathCaption_) {
+    text = colours::kTextMuted;
   }
   SetTextColor(dc, text);
-  return reinterpret_cast<LRESULT>(PageBrush());
+  return reinterpret_cast<LRESULT>(winui::Theme::Brush(colours::kPageBackground));
 }
 
 void ScanPage::Notify(ScanPageNotice notice, LPARAM lParam) {
@@ -400,7 +361,7 @@ void ScanPage::SetStatus(const std::wstring& text, COLORREF colour) {
   Notify(ScanPageNotice::StatusLine, reinterpret_cast<LPARAM>(&notice));
 }
 
-void ScanPage::OnCommand(int id, int code) {
+bool ScanPage::OnCommand(int id, int code, HWND) {
   switch (id) {
     case kScanNow:
       if (code == BN_CLICKED) OnScanCommand();
@@ -419,23 +380,35 @@ void ScanPage::OnCommand(int id, int code) {
         controller_->SetShutdownWhenDone(SendMessageW(shutdown_, BM_GETCHECK, 0, 0) == BST_CHECKED);
       }
       break;
-    case kMenuClean: OnDetectionCommand(DetectionCommand::Clean); break;
-    case kMenuQuarantine: OnDetectionCommand(DetectionCommand::Quarantine); break;
-    case kMenuSelectAll: OnDetectionCommand(DetectionCommand::SelectAll); break;
-    case kMenuUnselect: OnDetectionCommand(DetectionCommand::Unselect); break;
-    case kMenuExplore: OnDetectionCommand(DetectionCommand::Explore); break;
-    default: break;
+    case kMenuClean:
+      OnDetectionCommand(DetectionCommand::Clean);
+      break;
+    case kMenuQuarantine:
+      OnDetectionCommand(DetectionCommand::Quarantine);
+      break;
+    case kMenuSelectAll:
+      OnDetectionCommand(DetectionCommand::SelectAll);
+      break;
+    case kMenuUnselect:
+      OnDetectionCommand(DetectionCommand::Unselect);
+      break;
+    case kMenuExplore:
+      OnDetectionCommand(DetectionCommand::Explore);
+      break;
+    default:
+      break;
   }
+  return true;
 }
 
-LRESULT ScanPage::OnNotify(const NMHDR& header, LPARAM lParam) {
-  if (header.hwndFrom == tabs_ && header.code == TCN_SELCHANGE) {
-    ShowTab(TabCtrl_GetCurSel(tabs_));
+std::optional<LRESULT> ScanPage::OnNotify(NMHDR& header) {
+  if (header.hwndFrom == tabs_.hwnd() && header.code == static_cast<UINT>(TCN_SELCHANGE)) {
+    ShowTab(tabs_.Current());
   } else if (header.hwndFrom == list_.Handle()) {
-    if (header.code == LVN_GETDISPINFOW) list_.FillDisplayInfo(*reinterpret_cast<NMLVDISPINFOW*>(lParam));
-    if (header.code == NM_RCLICK) ShowDetectionMenu();
+    if (const auto answer = list_.OnNotify(header)) return answer;
+    if (header.code == static_cast<UINT>(NM_RCLICK)) ShowDetectionMenu();
   } else if (header.hwndFrom == tree_.Handle()) {
-    const auto& info = *reinterpret_cast<const NMTREEVIEWW*>(lParam);
+    const auto& info = reinterpret_cast<const NMTREEVIEWW&>(header);
     if (header.code == TVN_ITEMEXPANDINGW) tree_.OnExpanding(info);
     if (header.code == TVN_SELCHANGEDW) {
       if (const auto text = tree_.TargetOf(info)) SetWindowTextW(target_, text->c_str());
@@ -522,8 +495,9 @@ void ScanPage::StartRun(const std::wstring& target) {
   settings.fixReg = ctx_.FixReg;
   settings.isWindowsXP = ctx_.IsWindowsXP;
 
-  ScanEngine engine{ctx_.Signatures, Log(),      Remedy(),       *archives_, ctx_.ExtractFolder, markers_,
-                    *detectedSound_, *effects_, clock_,          longPaths_, targets_};
+  ScanEngine engine{ctx_.Signatures, Log(),           Remedy(),  *archives_, ctx_.ExtractFolder,
+                    markers_,        *detectedSound_, *effects_, clock_,     longPaths_,
+                    targets_};
   controller_ = std::make_unique<ScanController>(
       engine, board_, ui_, [this](const std::string& text, scan::MessageIcon icon) {
         // Everything the run found is on the page before its message shows.
@@ -540,7 +514,7 @@ void ScanPage::StartRun(const std::wstring& target) {
     OnRunEnded();
     return;
   }
-  SetTimer(Handle(), kDisplayTimer, kDisplayIntervalMs, nullptr);
+  SetTimer(hwnd(), kDisplayTimer, kDisplayIntervalMs, nullptr);
 }
 
 void ScanPage::SetRunControls(bool running) {
@@ -582,7 +556,8 @@ void ScanPage::ApplyBoard(BoardView view, bool allRows) {
   // list, which costs far more than the labels.
   for (auto& row : view.newRows) pendingRows_.push_back(std::move(row));
   const ULONGLONG now = GetTickCount64();
-  const bool flush = allRows || !view.running || view.fitListRequested || now - rowsShownAt_ >= kRowIntervalMs;
+  const bool flush =
+      allRows || !view.running || view.fitListRequested || now - rowsShownAt_ >= kRowIntervalMs;
   if (flush && !pendingRows_.empty()) {
     list_.Append(std::move(pendingRows_));
     pendingRows_.clear();
@@ -615,7 +590,7 @@ void ScanPage::ApplyBoard(BoardView view, bool allRows) {
 }
 
 void ScanPage::OnRunEnded() {
-  KillTimer(Handle(), kDisplayTimer);
+  KillTimer(hwnd(), kDisplayTimer);
   SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
   runActive_ = false;
   paused_ = false;
@@ -637,20 +612,9 @@ void ScanPage::OnRunEnded() {
 
 void ScanPage::ShowDetectionMenu() {
   if (!DetectionMenuAllowed(list_.Rows().Size(), Busy())) return;
-  HMENU menu = CreatePopupMenu();
-  for (const DetectionMenuItem& item : kDetectionMenu) {
-    if (item.command == DetectionCommand::Separator) {
-      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-      continue;
-    }
-    const int id = kMenuClean + static_cast<int>(item.command);
-    AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(id), Wide(item.caption).c_str());
-    if (item.isDefault) SetMenuDefaultItem(menu, static_cast<UINT>(id), FALSE);
-  }
   POINT at{};
   GetCursorPos(&at);
-  TrackPopupMenu(menu, TPM_RIGHTBUTTON, at.x, at.y, 0, Handle(), nullptr);
-  DestroyMenu(menu);
+  detectionMenu_.Show(hwnd(), at);
 }
 
 void ScanPage::OnDetectionCommand(DetectionCommand command) {
@@ -719,13 +683,14 @@ class ProcessScanView final : public scan::ProcessScanObserver {
 
 void ScanPage::ProcessScan(HWND owner, const std::function<void(const std::wstring&)>& showPath) {
   if (Busy()) return;
-  ProcessScanView view(showPath,
-                       [this] {
-                         ApplyBoard(board_.Take(), true);
-                         ShowTab(kTabReportIndex);
-                         Notify(ScanPageNotice::ShowDetectionList, 0);
-                       },
-                       ctx_.QuarantinePanel);
+  ProcessScanView view(
+      showPath,
+      [this] {
+        ApplyBoard(board_.Take(), true);
+        ShowTab(kTabReportIndex);
+        Notify(ScanPageNotice::ShowDetectionList, 0);
+      },
+      ctx_.QuarantinePanel);
   checks::IconHeuristicCheck icon(ctx_.Signatures.icons);
   BoardDetections detections(board_);
   scan::ScanLogLines logLines(Log());
@@ -742,10 +707,15 @@ void ScanPage::ProcessScan(HWND owner, const std::function<void(const std::wstri
                                 detectionCount,
                                 false,
                                 ctx_.CleanAll};
-  scan::RegistryProcessGuard guard(platform::NativeRegistry());
+  SettingsProcessGuard guard(settings_);
   platform::NativeTwoButtonQuestion question(owner);
-  scan::ProcessCheckContext check{file,     guard, platform::NativeProcessFreezer(), question,
-                                  platform::NativeProcessTerminator(), view, Utf8(ctx_.ProgramTitle)};
+  scan::ProcessCheckContext check{file,
+                                  guard,
+                                  platform::NativeProcessFreezer(),
+                                  question,
+                                  platform::NativeProcessTerminator(),
+                                  view,
+                                  Utf8(ctx_.ProgramTitle)};
   scan::ProcessCheck processCheck(check);
   scan::ScanLogProcessLines processLines(Log());
   scan::ProcessWalkContext walk{platform::NativeProcessList(), platform::WindowsFolder(), view, processLines};
@@ -762,31 +732,35 @@ void ScanPage::ApplyOutcome(int row, const ActionOutcome& outcome) {
 }  // namespace
 
 HWND CreateScanPageWith(HWND parent, AppContext& ctx, PageServices services) {
-  auto* page = new ScanPage(ctx, services);
-  HWND hwnd = page->Make(parent);
-  if (hwnd == nullptr) delete page;
-  return hwnd;
+  winui::WindowPlacement placement;
+  placement.exStyle = WS_EX_CONTROLPARENT;
+  placement.style = WS_CHILD | WS_CLIPCHILDREN;
+  placement.parent = parent;
+  return winui::Window::Create(std::make_unique<ScanPage>(ctx, services), {L"KestroScanPage"}, placement);
 }
 
 }  // namespace scan_page
 
-HWND CreateScanPage(HWND parent, AppContext& ctx) { return scan_page::CreateScanPageWith(parent, ctx, {}); }
+HWND CreateScanPage(HWND parent, AppContext& ctx) {
+  return scan_page::CreateScanPageWith(parent, ctx, {});
+}
 
 void ScanContextMenu(HWND scanPage, const std::wstring& target) {
-  if (auto* page = scan_page::WindowBase::FromHandle<scan_page::ScanPage>(scanPage)) page->ContextMenuScan(target);
+  if (auto* page = winui::Window::FromHandle<scan_page::ScanPage>(scanPage)) page->ContextMenuScan(target);
 }
 
 bool ScanIsRunning(HWND scanPage) {
-  auto* page = scan_page::WindowBase::FromHandle<scan_page::ScanPage>(scanPage);
+  auto* page = winui::Window::FromHandle<scan_page::ScanPage>(scanPage);
   return page != nullptr && page->Busy();
 }
 
 void RunProcessScan(HWND scanPage, HWND owner, const std::function<void(const std::wstring&)>& showPath) {
-  if (auto* page = scan_page::WindowBase::FromHandle<scan_page::ScanPage>(scanPage)) page->ProcessScan(owner, showPath);
+  if (auto* page = winui::Window::FromHandle<scan_page::ScanPage>(scanPage))
+    page->ProcessScan(owner, showPath);
 }
 
 void StopScan(HWND scanPage) {
-  if (auto* page = scan_page::WindowBase::FromHandle<scan_page::ScanPage>(scanPage)) page->Stop();
+  if (auto* page = winui::Window::FromHandle<scan_page::ScanPage>(scanPage)) page->Stop();
 }
 
 }  // namespace kestro::app

@@ -12,14 +12,15 @@
 #include <string>
 
 #include "sigdb/database_values.hpp"
+#include "winui/control_ids.hpp"
 
 namespace kestro::update_page {
 
 struct UpdatePageHost {
   HWND mainWindow;
-  std::wstring programTitle;                // message box titles and the "latest version" line
-  std::filesystem::path programFolder;      // the databases; the program update goes to its "Updates"
-  std::wstring serverBase;                  // empty: UpdateServerAddress(); given: as chosen by an administrator
+  std::wstring programTitle;            // message box titles and the "latest version" line
+  std::filesystem::path programFolder;  // the databases; the program update goes to its "Updates"
+  std::wstring serverBase;              // empty: UpdateServerAddress(); given: as chosen by an administrator
   std::function<void()> databasesReplaced;  // told after new databases are in place
   std::wstring engineVersion;               // EngineVersion ("4.2"); empty: this build's engine version
   const sigdb::DatabaseValues* databaseValues =
@@ -59,5 +60,7 @@ inline constexpr int kIdInfo = 4101;       // txtInfo
 inline constexpr int kIdProgress = 4102;   // progUpd
 inline constexpr int kIdUpdateNow = 4103;  // cmdUpdate, "&Update Now"
 inline constexpr int kIdProgressText = 4104;
+static_assert(winui::InBlock(winui::IdBlock::UpdatePage, kIdInfo) &&
+              winui::InBlock(winui::IdBlock::UpdatePage, kIdProgressText));
 
 }  // namespace kestro::update_page

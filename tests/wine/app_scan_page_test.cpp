@@ -536,11 +536,11 @@ TEST_F(QuarantinePanelTest, CleanSelectedAndAllSelected) {
   RefreshQuarantineList(panel_);
   ASSERT_EQ(Items(), 3);
   SelectItem(0);
-  SendMessageW(panel_, WM_COMMAND, 1211, 0);  // "Selected"
+  SendMessageW(panel_, WM_COMMAND, kMenuCleanSelected, 0);  // "Selected"
   EXPECT_EQ(Items(), 2);
   dialogs_.answers = {true};
   SelectItem(0);
-  SendMessageW(panel_, WM_COMMAND, 1212, 0);  // "All Selected"
+  SendMessageW(panel_, WM_COMMAND, kMenuCleanAll, 0);  // "All Selected"
   EXPECT_EQ(Items(), 0);
   EXPECT_EQ(dialogs_.shown.back().text, L"All object has been cleaned.");
 }

@@ -158,7 +158,8 @@ TEST(OwnedHandleTest, EachKindClosesItsHandleExactlyOnce) {
 
 class RowsModel : public ListModel {
  public:
-  std::size_t RowCount() const override { return 3; }
+  std::size_t rows = 3;
+  std::size_t RowCount() const override { return rows; }
   std::wstring CellText(std::size_t row, int column) const override {
     return L"r" + std::to_wstring(row) + L"c" + std::to_wstring(column);
   }
@@ -167,12 +168,12 @@ class RowsModel : public ListModel {
 // The list asks its owner, which hands LVN_GETDISPINFO to the wrapper.
 class ListHost : public Window {
  public:
-  explicit ListHost(const RowsModel& model) : model_(model) {}
+  explicit ListHost(const RowsModel& model, DWORD listStyle = 0) : model_(model), listStyle_(listStyle) {}
   ListView list;
 
  protected:
   bool OnCreate() override {
-    list.Create(hwnd(), 2101, 0, model_, theme());
+    list.Create(hwnd(), 2101, listStyle_, model_, theme());
     static constexpr ListColumn kColumns[] = {{L"A", false, 50}, {L"B", false, 50}};
     list.AddColumns(kColumns);
     list.Reload();
@@ -182,14 +183,27 @@ class ListHost : public Window {
 
  private:
   const RowsModel& model_;
+  DWORD listStyle_;
 };
+
+std::wstring CellShown(HWND list, int row, int column) {
+  wchar_t text[32] = {};
+  ListView_GetItemText(list, row, column, text, 32);
+  return text;
+}
+
+// A list host window; `object` is its object while the window lives.
+HWND MakeListHost(const RowsModel& model, DWORD listStyle, ListHost*& object) {
+  auto host = std::make_unique<ListHost>(model, listStyle);
+  object = host.get();
+  return Window::Create(std::move(host), {L"KestroWinuiListHost"},
+                        {0, WS_OVERLAPPEDWINDOW, L"", 0, 0, 300, 200, nullptr, nullptr});
+}
 
 TEST(ListViewTest, CellsComeFromTheModel) {
   RowsModel model;
-  auto host = std::make_unique<ListHost>(model);
-  ListHost* object = host.get();
-  HWND window = Window::Create(std::move(host), {L"KestroWinuiListHost"},
-                               {0, WS_OVERLAPPEDWINDOW, L"", 0, 0, 300, 200, nullptr, nullptr});
+  ListHost* object = nullptr;
+  HWND window = MakeListHost(model, 0, object);
   ASSERT_NE(window, nullptr);
   HWND list = object->list.hwnd();
   ASSERT_EQ(ListView_GetItemCount(list), 3);
@@ -199,6 +213,40 @@ TEST(ListViewTest, CellsComeFromTheModel) {
   object->list.SelectRow(1);
   EXPECT_EQ(object->list.SelectedRow(), 1);
   DestroyWindow(window);
+}
+
+TEST(ListViewTest, AVirtualListTakesTheModelsCountAndGrows) {
+  RowsModel model;
+  ListHost* object = nullptr;
+  HWND window = MakeListHost(model, LVS_OWNERDATA, object);
+  ASSERT_NE(window, nullptr);
+  HWND list = object->list.hwnd();
+  ASSERT_EQ(ListView_GetItemCount(list), 3);
+  EXPECT_EQ(CellShown(list, 2, 1), L"r2c1");
+  object->list.SelectRow(1);
+  model.rows = 5;  // rows added at the end keep the selection
+  object->list.Grow();
+  ASSERT_EQ(ListView_GetItemCount(list), 5);
+  EXPECT_EQ(CellShown(list, 4, 0), L"r4c0");
+  EXPECT_EQ(object->list.SelectedRow(), 1);
+  model.rows = 0;
+  object->list.Reload();
+  EXPECT_EQ(ListView_GetItemCount(list), 0);
+  DestroyWindow(window);
+}
+
+TEST(WindowFromHandleTest, FindsOnlyTheObjectOfAWindowTheBaseMade) {
+  RowsModel model;
+  ListHost* object = nullptr;
+  HWND window = MakeListHost(model, 0, object);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(Window::FromHandle<ListHost>(window), object);
+  EXPECT_EQ(Window::FromHandle<Window>(window), object);
+  EXPECT_EQ(Window::FromHandle<TestWindow>(window), nullptr) << "another class of object";
+  EXPECT_EQ(Window::FromHandle<ListHost>(object->list.hwnd()), nullptr) << "a control the base did not make";
+  EXPECT_EQ(Window::FromHandle<ListHost>(nullptr), nullptr);
+  DestroyWindow(window);
+  EXPECT_EQ(Window::FromHandle<ListHost>(window), nullptr) << "a window that is gone";
 }
 
 // Processes the posted messages the way any message loop does.

@@ -7,7 +7,8 @@
 
 #include "app/scan_page/win32/row_icons.hpp"
 #include "app/scan_page/win32/wide_text.hpp"
-#include "app/scan_page/win32/window_base.hpp"
+#include "winui/handles.hpp"
+#include "winui/theme.hpp"
 
 namespace kestro::app::scan_page {
 namespace {
@@ -38,51 +39,46 @@ HWND DetectionListView::Create(HWND parent, int id) {
   // A virtual list: it keeps only the count and the selection; texts and icons
   // come from the model when a row is drawn, so a new row costs nothing however
   // long the list grows.
-  list_ = MakeControl(parent, WC_LISTVIEWW, L"",
-                      LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS | WS_TABSTOP | WS_CLIPSIBLINGS, id,
-                      WS_EX_CLIENTEDGE);
-  ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP);
-  SetWindowTheme(list_, L"Explorer", nullptr);
-  ListView_SetBkColor(list_, RGB(255, 255, 255));
-  ListView_SetImageList(list_, MakeRowIcons(GetSystemMetrics(SM_CXSMICON)), LVSIL_SMALL);
-  SetWindowSubclass(list_, &ListSubclass, 1, 0);
-  for (int i = 0; i < 4; ++i) {
-    const std::wstring caption = Wide(kDetectionColumns[static_cast<std::size_t>(i)]);
-    LVCOLUMNW column{};
-    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-    column.pszText = const_cast<wchar_t*>(caption.c_str());
-    column.cx = 100;
-    column.iSubItem = i;
-    ListView_InsertColumn(list_, i, &column);
+  list_.Create(parent, id, LVS_OWNERDATA | WS_CLIPSIBLINGS, *this, winui::Theme::ForWindow(parent),
+               WS_EX_CLIENTEDGE);
+  const HWND list = list_.hwnd();
+  SetWindowTheme(list, L"Explorer", nullptr);
+  ListView_SetBkColor(list, RGB(255, 255, 255));
+  ListView_SetImageList(list, MakeRowIcons(GetSystemMetrics(SM_CXSMICON)), LVSIL_SMALL);
+  SetWindowSubclass(list, &ListSubclass, 1, 0);
+  std::wstring captions[4];
+  winui::ListColumn columns[4];
+  for (std::size_t i = 0; i < 4; ++i) {
+    captions[i] = Wide(kDetectionColumns[i]);
+    columns[i] = {captions[i].c_str(), false, 100};
   }
-  return list_;
+  list_.AddColumns(columns);
+  return list;
 }
 
 void DetectionListView::Clear() {
   rows_.Clear();
   texts_.clear();
-  ListView_SetItemCountEx(list_, 0, 0);
+  list_.Reload();
 }
 
 void DetectionListView::Append(std::vector<scan::DetectionRecord> records) {
   if (records.empty()) return;
   for (auto& record : records) {
-    texts_.push_back({Wide(record.infection), Wide(record.location), Wide(record.detectionTime), Wide(record.packer)});
+    texts_.push_back(
+        {Wide(record.infection), Wide(record.location), Wide(record.detectionTime), Wide(record.packer)});
     rows_.Append(std::move(record));
   }
   // The view is not scrolled to the new rows: the user may be reading the list,
   // and repainting it for every few rows made the window slow to answer. The
   // finished scan shows its last row.
-  ListView_SetItemCountEx(list_, static_cast<int>(rows_.Size()), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+  list_.Grow();
 }
 
 void DetectionListView::FitAndShowLast() {
   FitColumns();
   if (rows_.Empty()) return;
-  const int last = static_cast<int>(rows_.Size() - 1);
-  ListView_SetItemState(list_, -1, 0, LVIS_SELECTED);
-  ListView_SetItemState(list_, last, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-  ListView_EnsureVisible(list_, last, FALSE);
+  list_.SelectRow(static_cast<int>(rows_.Size() - 1));
 }
 
 void DetectionListView::FitColumns() {
@@ -90,12 +86,13 @@ void DetectionListView::FitColumns() {
   // for thousands of rows; the widest texts are among the longest ones, so only
   // those (and the caption) are measured.
   constexpr std::size_t kMeasured = 24;
-  HDC dc = GetDC(list_);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(list_, WM_GETFONT, 0, 0)));
-  SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
+  const HWND list = list_.hwnd();
+  const winui::OwnedWindowDc dc(GetDC(list));
+  const winui::Selected font(dc.get(), reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
+  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
   const auto textWidth = [&](const std::wstring& text) {
     SIZE size{};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &size);
     return static_cast<int>(size.cx);
   };
   for (std::size_t column = 0; column < 4; ++column) {
@@ -108,16 +105,15 @@ void DetectionListView::FitColumns() {
     for (std::size_t i = 0; i < measured; ++i) width = std::max(width, textWidth(*longest[i]));
     width += GetSystemMetrics(SM_CXEDGE) * 2 + 12;
     if (column == 0) width += GetSystemMetrics(SM_CXSMICON) + 4;
-    ListView_SetColumnWidth(list_, static_cast<int>(column), width);
+    ListView_SetColumnWidth(list, static_cast<int>(column), width);
   }
-  SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
-  SelectObject(dc, old);
-  ReleaseDC(list_, dc);
+  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
 }
 
 void DetectionListView::SpreadColumns() {
+  const HWND list = list_.hwnd();
   RECT client{};
-  GetClientRect(list_, &client);
+  GetClientRect(list, &client);
   const int width = client.right - GetSystemMetrics(SM_CXVSCROLL) - 2;
   // A page shown again keeps the widths a finished scan fitted to the contents.
   if (width <= 0 || width == spreadWidth_) return;
@@ -125,41 +121,41 @@ void DetectionListView::SpreadColumns() {
   int used = 0;
   for (int i = 0; i < 3; ++i) {
     const int share = width * kColumnShares[i] / 100;
-    ListView_SetColumnWidth(list_, i, share);
+    ListView_SetColumnWidth(list, i, share);
     used += share;
   }
-  ListView_SetColumnWidth(list_, 3, width - used);
+  ListView_SetColumnWidth(list, 3, width - used);
 }
 
-int DetectionListView::Current() const { return ListView_GetNextItem(list_, -1, LVNI_FOCUSED); }
+int DetectionListView::Current() const {
+  return ListView_GetNextItem(list_.hwnd(), -1, LVNI_FOCUSED);
+}
 
 bool DetectionListView::IsSelected(int row) const {
-  return row >= 0 && (ListView_GetItemState(list_, row, LVIS_SELECTED) & LVIS_SELECTED) != 0;
+  return row >= 0 && (ListView_GetItemState(list_.hwnd(), row, LVIS_SELECTED) & LVIS_SELECTED) != 0;
 }
 
 void DetectionListView::SetSelected(int row, bool selected) {
-  ListView_SetItemState(list_, row, selected ? LVIS_SELECTED : 0, LVIS_SELECTED);
+  ListView_SetItemState(list_.hwnd(), row, selected ? LVIS_SELECTED : 0, LVIS_SELECTED);
 }
 
 void DetectionListView::SetAllSelected(bool selected) {
-  ListView_SetItemState(list_, -1, selected ? LVIS_SELECTED : 0, LVIS_SELECTED);
+  ListView_SetItemState(list_.hwnd(), -1, selected ? LVIS_SELECTED : 0, LVIS_SELECTED);
 }
 
 void DetectionListView::SetState(int row, RowState state) {
   if (row < 0 || static_cast<std::size_t>(row) >= rows_.Size()) return;
   rows_.SetState(static_cast<std::size_t>(row), state);
-  ListView_RedrawItems(list_, row, row);
+  ListView_RedrawItems(list_.hwnd(), row, row);
 }
 
-void DetectionListView::FillDisplayInfo(NMLVDISPINFOW& info) {
-  if (info.item.iItem < 0) return;
-  const auto row = static_cast<std::size_t>(info.item.iItem);
-  if (row >= texts_.size()) return;
-  if ((info.item.mask & LVIF_IMAGE) != 0) info.item.iImage = RowIconNumber(rows_.At(row).state) - 1;
-  const auto column = static_cast<std::size_t>(info.item.iSubItem);
-  if ((info.item.mask & LVIF_TEXT) != 0 && column < 4 && info.item.cchTextMax > 0) {
-    lstrcpynW(info.item.pszText, texts_[row][column].c_str(), info.item.cchTextMax);
-  }
+std::wstring DetectionListView::CellText(std::size_t row, int column) const {
+  if (row >= texts_.size() || column < 0 || column >= 4) return {};
+  return texts_[row][static_cast<std::size_t>(column)];
+}
+
+int DetectionListView::RowImage(std::size_t row) const {
+  return row < rows_.Size() ? RowIconNumber(rows_.At(row).state) - 1 : I_IMAGENONE;
 }
 
 }  // namespace kestro::app::scan_page

@@ -8,32 +8,38 @@
 
 #include "app/scan_page/page_texts.hpp"
 #include "app/scan_page/win32/wide_text.hpp"
-#include "app/scan_page/win32/window_base.hpp"
+#include "winui/handles.hpp"
+#include "winui/theme.hpp"
 
 namespace kestro::app::scan_page {
 namespace {
 
 DriveKind KindOf(UINT type) {
   switch (type) {
-    case DRIVE_FIXED: return DriveKind::Fixed;
-    case DRIVE_CDROM: return DriveKind::Optical;
-    case DRIVE_REMOVABLE: return DriveKind::Removable;
-    case DRIVE_REMOTE: return DriveKind::Network;
-    default: return DriveKind::Other;
+    case DRIVE_FIXED:
+      return DriveKind::Fixed;
+    case DRIVE_CDROM:
+      return DriveKind::Optical;
+    case DRIVE_REMOVABLE:
+      return DriveKind::Removable;
+    case DRIVE_REMOTE:
+      return DriveKind::Network;
+    default:
+      return DriveKind::Other;
   }
 }
 
 bool HasSubfolder(const std::wstring& folder) {
   WIN32_FIND_DATAW data{};
-  HANDLE find = FindFirstFileExW((folder + L"*").c_str(), FindExInfoBasic, &data, FindExSearchLimitToDirectories,
-                                 nullptr, 0);
-  if (find == INVALID_HANDLE_VALUE) return false;
+  const winui::OwnedFind find(FindFirstFileExW((folder + L"*").c_str(), FindExInfoBasic, &data,
+                                               FindExSearchLimitToDirectories, nullptr, 0));
+  if (!find) return false;
   bool found = false;
   do {
     const std::wstring name = data.cFileName;
-    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && name != L"." && name != L"..") found = true;
-  } while (!found && FindNextFileW(find, &data));
-  FindClose(find);
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && name != L"." && name != L"..")
+      found = true;
+  } while (!found && FindNextFileW(find.get(), &data));
   return found;
 }
 
@@ -45,10 +51,12 @@ std::wstring WithBackslash(std::wstring path) {
 }  // namespace
 
 HWND FolderTree::Create(HWND parent, int id) {
-  tree_ = MakeControl(parent, WC_TREEVIEWW, L"",
-                      TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | WS_TABSTOP |
-                          WS_CLIPSIBLINGS,
-                      id, WS_EX_CLIENTEDGE);
+  tree_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_TREEVIEWW, L"",
+                          WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
+                              TVS_SHOWSELALWAYS | WS_TABSTOP | WS_CLIPSIBLINGS,
+                          0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                          reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
+  winui::Theme::ForWindow(parent).UseFont(tree_);
   SetWindowTheme(tree_, L"Explorer", nullptr);
   SHFILEINFOW info{};
   auto images = reinterpret_cast<HIMAGELIST>(
@@ -72,8 +80,8 @@ int FolderTree::IconOf(const std::wstring& path) const {
   return info.iIcon;
 }
 
-HTREEITEM FolderTree::AddNode(HTREEITEM parent, const std::wstring& caption, const std::wstring& path, int icon,
-                              bool hasChildren) {
+HTREEITEM FolderTree::AddNode(HTREEITEM parent, const std::wstring& caption, const std::wstring& path,
+                              int icon, bool hasChildren) {
   LPARAM tag = 0;
   if (!path.empty()) {
     paths_.push_back(path);
@@ -99,7 +107,8 @@ void FolderTree::LoadDrives() {
   root_ = AddNode(TVI_ROOT, Wide(kMyComputer), L"", IconOf(L""), true);
   wchar_t drives[512] = {};
   const DWORD length = GetLogicalDriveStringsW(511, drives);
-  for (const wchar_t* drive = drives; length > 0 && length < 512 && *drive != L'\0'; drive += wcslen(drive) + 1) {
+  for (const wchar_t* drive = drives; length > 0 && length < 512 && *drive != L'\0';
+       drive += wcslen(drive) + 1) {
     const std::wstring path = drive;  // "C:\"
     const std::wstring caption = Wide(DriveCaption(KindOf(GetDriveTypeW(drive)), static_cast<char>(path[0])));
     AddNode(root_, caption, path, IconOf(path), true);
@@ -116,16 +125,15 @@ void FolderTree::OnExpanding(const NMTREEVIEWW& info) {
 
   std::vector<std::wstring> names;
   WIN32_FIND_DATAW data{};
-  HANDLE find = FindFirstFileExW((folder + L"*").c_str(), FindExInfoBasic, &data, FindExSearchLimitToDirectories,
-                                 nullptr, 0);
-  if (find != INVALID_HANDLE_VALUE) {
+  const winui::OwnedFind find(FindFirstFileExW((folder + L"*").c_str(), FindExInfoBasic, &data,
+                                               FindExSearchLimitToDirectories, nullptr, 0));
+  if (find) {
     do {
       const std::wstring name = data.cFileName;
       if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && name != L"." && name != L"..") {
         names.push_back(name);
       }
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
+    } while (FindNextFileW(find.get(), &data));
   }
   std::sort(names.begin(), names.end(),
             [](const std::wstring& a, const std::wstring& b) { return lstrcmpiW(a.c_str(), b.c_str()) < 0; });

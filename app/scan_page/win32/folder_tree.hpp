@@ -4,6 +4,7 @@
 // node gives the text the target box takes.
 
 #include <windows.h>
+// The Windows headers below build on the types above.
 #include <commctrl.h>
 
 #include <optional>

@@ -6,45 +6,53 @@
 
 #include "app/app_context.hpp"
 #include "app/scan_page/win32/page_services.hpp"
+#include "winui/control_ids.hpp"
 
 namespace kestro::app::scan_page {
 
 HWND CreateScanPageWith(HWND parent, AppContext& ctx, PageServices services);
 HWND CreateQuarantinePanelWith(HWND parent, AppContext& ctx, PageServices services);
 
-// Control ids the tests drive.
+// Control ids the tests drive, numbered in the scan page's block.
 enum ScanPageControl : int {
-  kTabs = 1101,
-  kTargetBox = 1103,
-  kScanNow = 1104,
-  kFolderTree = 1105,
-  kAmountValue = 1111,
-  kFilesValue = 1113,
-  kDetectedValue = 1115,
-  kArchiveValue = 1117,
-  kScanPath = 1118,
-  kProgress = 1119,
-  kDetectionList = 1120,
-  kShutdownBox = 1121,
-  kPause = 1122,
-  kStop = 1123,
-  kLog = 1124,
-  kStatusLine = 1125,
+  kTabs = 5001,
+  kTargetBox = 5003,
+  kScanNow = 5004,
+  kFolderTree = 5005,
+  kAmountValue = 5011,
+  kFilesValue = 5013,
+  kDetectedValue = 5015,
+  kArchiveValue = 5017,
+  kScanPath = 5018,
+  kProgress = 5019,
+  kDetectionList = 5020,
+  kShutdownBox = 5021,
+  kPause = 5022,
+  kStop = 5023,
+  kLog = 5024,
+  kStatusLine = 5025,
 };
 
 enum QuarantinePanelControl : int {
-  kQuarantineList = 1201,
-  kRestore = 1202,
-  kCleanDelete = 1203,
+  kQuarantineList = 5101,
+  kRestore = 5102,
+  kCleanDelete = 5103,
+  kMenuCleanSelected = 5111,  // the "Clean / Delete" menu: "Selected"
+  kMenuCleanAll = 5112,       // and "All Selected"
 };
 
 // The detection list menu's item ids (the popup answers one of them).
 enum DetectionMenuId : int {
-  kMenuClean = 1301,
+  kMenuClean = 5201,
   kMenuQuarantine,
   kMenuSelectAll,
   kMenuUnselect,
   kMenuExplore,
 };
+
+static_assert(winui::InBlock(winui::IdBlock::ScanPage, kTabs) &&
+              winui::InBlock(winui::IdBlock::ScanPage, kStatusLine) &&
+              winui::InBlock(winui::IdBlock::ScanPage, kMenuCleanAll) &&
+              winui::InBlock(winui::IdBlock::ScanPage, kMenuExplore));
 
 }  // namespace kestro::app::scan_page

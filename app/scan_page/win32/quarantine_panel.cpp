@@ -2,6 +2,7 @@
 // quarantine folder, "&Restore" and "&Clean / Delete" (its menu "Selected" and
 // "All Selected"). The list is read again after every action.
 #include <windows.h>
+// The Windows headers below build on the types above.
 #include <commctrl.h>
 #include <uxtheme.h>
 
@@ -12,17 +13,17 @@
 #include "app/scan_page/win32/page_factory.hpp"
 #include "app/scan_page/win32/scan_glue.hpp"
 #include "app/scan_page/win32/wide_text.hpp"
-#include "app/scan_page/win32/window_base.hpp"
-#include "app/win32/ui_theme.hpp"
 #include "platform/file_ops.hpp"
 #include "platform/processes.hpp"
+#include "winui/list_view.hpp"
+#include "winui/popup_menu.hpp"
+#include "winui/window.hpp"
 
 namespace kestro::app {
 namespace scan_page {
 namespace {
 
-constexpr int kMenuCleanSelected = 1211;
-constexpr int kMenuCleanAll = 1212;
+namespace colours = winui::colours;
 
 // The panel's questions, asked with the page's dialogs over the main window.
 class PanelPrompts final : public QuarantinePrompts {
@@ -86,26 +87,34 @@ std::wstring TimeText(const FILETIME& written) {
   return std::wstring(date) + L" " + clock;
 }
 
-class QuarantinePanel final : public WindowBase {
+class QuarantinePanel final : public winui::Window, private winui::ListModel {
  public:
   QuarantinePanel(AppContext& ctx, PageServices services)
       : ctx_(ctx), dialogs_(services.dialogs != nullptr ? *services.dialogs : SystemDialogs()) {}
-  HWND Make(HWND parent) {
-    return Create(L"KestroQuarantinePanel", parent, WS_CHILD | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, PageBrush());
-  }
   void Refresh();
 
  protected:
-  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  bool OnCreate() override;
+  void OnSize(int width, int height) override;
+  bool OnCommand(int id, int code, HWND control) override;
+  std::optional<LRESULT> OnNotify(NMHDR& header) override { return list_.OnNotify(header); }
+  std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  void OnCreate();
-  void Layout();
+  struct Row {
+    std::wstring name, size, written;
+  };
+  std::size_t RowCount() const override { return rows_.size(); }
+  std::wstring CellText(std::size_t row, int column) const override {
+    const Row& r = rows_[row];
+    return column == 0 ? r.name : column == 1 ? r.size : r.written;
+  }
+
   void OnRestore();
   void OnCleanMenu();
   void OnClean(bool all);
   std::optional<std::filesystem::path> Selected() const;
-  HWND Owner() const { return ctx_.MainWindow != nullptr ? ctx_.MainWindow : GetAncestor(Handle(), GA_ROOT); }
+  HWND Owner() const { return ctx_.MainWindow != nullptr ? ctx_.MainWindow : GetAncestor(hwnd(), GA_ROOT); }
   remedy::QuarantineStore Store();
 
   AppContext& ctx_;
@@ -113,152 +122,158 @@ class QuarantinePanel final : public WindowBase {
   std::unique_ptr<PanelMessages> messages_;
   std::unique_ptr<remedy::RemedyContext> remedy_;
   std::vector<std::filesystem::path> names_;
-  HWND heading_ = nullptr, hint_ = nullptr, list_ = nullptr, count_ = nullptr, restore_ = nullptr, clean_ = nullptr;
+  std::vector<Row> rows_;
+  winui::ListView list_;
+  winui::PopupMenu cleanMenu_;
+  HWND heading_ = nullptr, hint_ = nullptr, count_ = nullptr, restore_ = nullptr, clean_ = nullptr;
 };
 
-LRESULT QuarantinePanel::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+std::optional<LRESULT> QuarantinePanel::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CREATE:
-      OnCreate();
-      return 0;
-    case WM_SIZE:
-      Layout();
-      return 0;
     case WM_SHOWWINDOW:
       if (wParam) Refresh();
-      return Default(message, wParam, lParam);
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case kRestore: OnRestore(); break;
-        case kCleanDelete: OnCleanMenu(); break;
-        case kMenuCleanSelected: OnClean(false); break;
-        case kMenuCleanAll: OnClean(true); break;
-        default: break;
-      }
-      return 0;
+      return std::nullopt;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN: {
       HDC dc = reinterpret_cast<HDC>(wParam);
       const HWND control = reinterpret_cast<HWND>(lParam);
-      SetBkColor(dc, ui::kPageBackground);
-      SetTextColor(dc, control == heading_ ? ui::kAccentDark : ui::kTextMuted);
-      if (control == count_) SetTextColor(dc, ui::kText);
-      return reinterpret_cast<LRESULT>(PageBrush());
+      SetBkColor(dc, colours::kPageBackground);
+      SetTextColor(dc, control == heading_ ? colours::kAccentDark : colours::kTextMuted);
+      if (control == count_) SetTextColor(dc, colours::kText);
+      return reinterpret_cast<LRESULT>(winui::Theme::Brush(colours::kPageBackground));
     }
     default:
-      return Default(message, wParam, lParam);
+      return std::nullopt;
   }
 }
 
-void QuarantinePanel::OnCreate() {
-  const HWND panel = Handle();
-  heading_ = MakeControl(panel, L"STATIC", L"Quarantine List", SS_LEFT, 0);
-  SendMessageW(heading_, WM_SETFONT, reinterpret_cast<WPARAM>(PageHeadingFont()), FALSE);
-  hint_ = MakeControl(panel, L"STATIC",
-                      L"Quarantined files are packed so that they cannot run. Restore them or delete them here.",
-                      SS_LEFT, 0);
-  list_ = MakeControl(panel, WC_LISTVIEWW, L"",
-                      LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_TABSTOP, kQuarantineList, WS_EX_CLIENTEDGE);
-  ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
-  SetWindowTheme(list_, L"Explorer", nullptr);
-  const DialogUnits u = PageDialogUnits();
-  const wchar_t* captions[] = {L"Quarantined file", L"Size", L"Quarantined on"};
-  const int widths[] = {170, 60, 90};
-  for (int i = 0; i < 3; ++i) {
-    LVCOLUMNW column{};
-    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
-    column.fmt = i == 1 ? LVCFMT_RIGHT : LVCFMT_LEFT;
-    column.pszText = const_cast<wchar_t*>(captions[i]);
-    column.cx = u.X(widths[i]);
-    ListView_InsertColumn(list_, i, &column);
+bool QuarantinePanel::OnCommand(int id, int, HWND) {
+  switch (id) {
+    case kRestore:
+      OnRestore();
+      break;
+    case kCleanDelete:
+      OnCleanMenu();
+      break;
+    case kMenuCleanSelected:
+      OnClean(false);
+      break;
+    case kMenuCleanAll:
+      OnClean(true);
+      break;
+    default:
+      break;
   }
-  count_ = MakeControl(panel, L"STATIC", L"", SS_LEFT, 0);
-  restore_ = MakeControl(panel, L"BUTTON", Wide(kRestoreCaption), BS_PUSHBUTTON | WS_TABSTOP, kRestore);
-  clean_ = MakeControl(panel, L"BUTTON", Wide(kCleanCaption), BS_PUSHBUTTON | WS_TABSTOP, kCleanDelete);
-  Refresh();
+  return true;
 }
 
-void QuarantinePanel::Layout() {
-  RECT client{};
-  GetClientRect(Handle(), &client);
-  const DialogUnits u = PageDialogUnits();
+bool QuarantinePanel::OnCreate() {
+  constexpr DWORD kShown = WS_VISIBLE;
+  heading_ = AddControl(L"STATIC", L"Quarantine List", kShown | SS_LEFT, 0, 0, winui::Font::Section);
+  hint_ = AddControl(
+      L"STATIC", L"Quarantined files are packed so that they cannot run. Restore them or delete them here.",
+      kShown | SS_LEFT, 0);
+  list_.Create(hwnd(), kQuarantineList, LVS_SINGLESEL, *this, theme(), WS_EX_CLIENTEDGE);
+  SetWindowTheme(list_.hwnd(), L"Explorer", nullptr);
+  const winui::DialogUnits& u = theme().Units();
+  const winui::ListColumn columns[] = {
+      {L"Quarantined file", false, u.X(170)}, {L"Size", true, u.X(60)}, {L"Quarantined on", false, u.X(90)}};
+  list_.AddColumns(columns);
+  count_ = AddControl(L"STATIC", L"", kShown | SS_LEFT, 0);
+  restore_ =
+      AddControl(L"BUTTON", Wide(kRestoreCaption).c_str(), kShown | BS_PUSHBUTTON | WS_TABSTOP, kRestore);
+  clean_ =
+      AddControl(L"BUTTON", Wide(kCleanCaption).c_str(), kShown | BS_PUSHBUTTON | WS_TABSTOP, kCleanDelete);
+  cleanMenu_.Add(kMenuCleanSelected, Wide(kCleanSelectedCaption).c_str());
+  cleanMenu_.Add(kMenuCleanAll, Wide(kCleanAllCaption).c_str());
+
+  // The heading and the hint keep to the top, the list takes the rest, the
+  // count and the buttons keep to the bottom.
+  constexpr winui::Size kReference{1000, 1000};
   const int left = u.X(6);
-  const int right = client.right - u.X(6);
+  const int right = kReference.width - u.X(6);
   const int top = u.Y(5);
   const int line = u.Y(10);
   const int buttonHeight = u.Y(14);
-  const int buttonsTop = client.bottom - u.Y(5) - buttonHeight;
-  Place(heading_, left, top, right - left, line);
-  Place(hint_, left, top + u.Y(11), right - left, line);
+  const int buttonsTop = kReference.height - u.Y(5) - buttonHeight;
   const int listTop = top + u.Y(25);
-  Place(list_, left, listTop, right - left, buttonsTop - u.Y(5) - listTop);
-  // The name takes half the width, size and date share the rest.
-  RECT listClient{};
-  GetClientRect(list_, &listClient);
-  const int width = listClient.right - GetSystemMetrics(SM_CXVSCROLL) - 2;
-  if (width > 0) {
-    ListView_SetColumnWidth(list_, 0, width / 2);
-    ListView_SetColumnWidth(list_, 1, width / 5);
-    ListView_SetColumnWidth(list_, 2, width - width / 2 - width / 5);
-  }
   const int cleanWidth = u.X(66);
   const int restoreWidth = u.X(54);
-  Place(clean_, right - cleanWidth, buttonsTop, cleanWidth, buttonHeight);
-  Place(restore_, right - cleanWidth - u.X(4) - restoreWidth, buttonsTop, restoreWidth, buttonHeight);
-  Place(count_, left, buttonsTop + u.Y(3), right - left - cleanWidth - restoreWidth - u.X(8), line);
+  constexpr std::uint8_t kTopWide = winui::kAnchorLeft | winui::kAnchorRight | winui::kAnchorTop;
+  constexpr std::uint8_t kBottomRight = winui::kAnchorRight | winui::kAnchorBottom;
+  winui::Anchors& anchors = layout();
+  anchors.SetReference(kReference);
+  anchors.Add(heading_, {left, top, right, top + line}, kTopWide);
+  anchors.Add(hint_, {left, top + u.Y(11), right, top + u.Y(11) + line}, kTopWide);
+  anchors.Add(list_.hwnd(), {left, listTop, right, buttonsTop - u.Y(5)}, winui::kAnchorAll);
+  anchors.Add(clean_, {right - cleanWidth, buttonsTop, right, buttonsTop + buttonHeight}, kBottomRight);
+  const int restoreRight = right - cleanWidth - u.X(4);
+  anchors.Add(restore_, {restoreRight - restoreWidth, buttonsTop, restoreRight, buttonsTop + buttonHeight},
+              kBottomRight);
+  anchors.Add(
+      count_,
+      {left, buttonsTop + u.Y(3), right - cleanWidth - restoreWidth - u.X(8), buttonsTop + u.Y(3) + line},
+      winui::kAnchorLeft | winui::kAnchorRight | winui::kAnchorBottom);
+  Refresh();
+  return true;
+}
+
+void QuarantinePanel::OnSize(int, int) {
+  // The name takes half the width, size and date share the rest.
+  RECT listClient{};
+  GetClientRect(list_.hwnd(), &listClient);
+  const int width = listClient.right - GetSystemMetrics(SM_CXVSCROLL) - 2;
+  if (width > 0) {
+    ListView_SetColumnWidth(list_.hwnd(), 0, width / 2);
+    ListView_SetColumnWidth(list_.hwnd(), 1, width / 5);
+    ListView_SetColumnWidth(list_.hwnd(), 2, width - width / 2 - width / 5);
+  }
 }
 
 remedy::QuarantineStore QuarantinePanel::Store() {
   if (!messages_) messages_ = std::make_unique<PanelMessages>(dialogs_, Owner());
   if (!remedy_) {
-    remedy_ = std::make_unique<remedy::RemedyContext>(
-        remedy::RemedyContext{platform::NativeFileOps(), platform::NativeProcessTerminator(), *messages_, ""});
+    remedy_ = std::make_unique<remedy::RemedyContext>(remedy::RemedyContext{
+        platform::NativeFileOps(), platform::NativeProcessTerminator(), *messages_, ""});
   }
   remedy_->programTitle = Utf8(ctx_.ProgramTitle);
   return remedy::QuarantineStore(ctx_.QuarantineFolder, *remedy_, ctx_.ScanLog ? &*ctx_.ScanLog : nullptr);
 }
 
 void QuarantinePanel::Refresh() {
-  if (list_ == nullptr) return;
+  if (list_.hwnd() == nullptr) return;
   const std::optional<std::filesystem::path> keep = Selected();
   names_ = Store().List();
-  SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
-  ListView_DeleteAllItems(list_);
+  rows_.clear();
   int select = -1;
   for (std::size_t i = 0; i < names_.size(); ++i) {
-    const std::wstring name = names_[i].wstring();
-    LVITEMW item{};
-    item.mask = LVIF_TEXT;
-    item.iItem = static_cast<int>(i);
-    item.pszText = const_cast<wchar_t*>(name.c_str());
-    const int index = ListView_InsertItem(list_, &item);
+    Row row{names_[i].wstring(), {}, {}};
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (GetFileAttributesExW((ctx_.QuarantineFolder / names_[i]).c_str(), GetFileExInfoStandard, &data)) {
       const std::uintmax_t size = (static_cast<std::uintmax_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-      std::wstring sizeText = SizeText(size);
-      std::wstring timeText = TimeText(data.ftLastWriteTime);
-      ListView_SetItemText(list_, index, 1, sizeText.data());
-      ListView_SetItemText(list_, index, 2, timeText.data());
+      row.size = SizeText(size);
+      row.written = TimeText(data.ftLastWriteTime);
     }
-    if (keep && *keep == names_[i]) select = index;
+    rows_.push_back(std::move(row));
+    if (keep && *keep == names_[i]) select = static_cast<int>(i);
   }
+  list_.Reload();
   if (select < 0 && !names_.empty()) select = 0;
   if (select >= 0) {
-    ListView_SetItemState(list_, select, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetItemState(list_.hwnd(), select, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   }
-  SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(list_, nullptr, TRUE);
   const bool enabled = QuarantineButtonsEnabled(names_.size());
   EnableWindow(restore_, enabled ? TRUE : FALSE);
   EnableWindow(clean_, enabled ? TRUE : FALSE);
-  const std::wstring count = names_.empty()         ? L"The quarantine is empty."
-                             : names_.size() == 1 ? L"1 object in quarantine"
-                                                  : std::to_wstring(names_.size()) + L" objects in quarantine";
+  const std::wstring count = names_.empty() ? L"The quarantine is empty."
+                             : names_.size() == 1
+                                 ? L"1 object in quarantine"
+                                 : std::to_wstring(names_.size()) + L" objects in quarantine";
   SetWindowTextW(count_, count.c_str());
 }
 
 std::optional<std::filesystem::path> QuarantinePanel::Selected() const {
-  const int index = ListView_GetNextItem(list_, -1, LVNI_SELECTED);
+  const int index = list_.SelectedRow();
   if (index < 0 || static_cast<std::size_t>(index) >= names_.size()) return std::nullopt;
   return names_[static_cast<std::size_t>(index)];
 }
@@ -271,13 +286,9 @@ void QuarantinePanel::OnRestore() {
 }
 
 void QuarantinePanel::OnCleanMenu() {
-  HMENU menu = CreatePopupMenu();
-  AppendMenuW(menu, MF_STRING, kMenuCleanSelected, Wide(kCleanSelectedCaption).c_str());
-  AppendMenuW(menu, MF_STRING, kMenuCleanAll, Wide(kCleanAllCaption).c_str());
   RECT button{};
   GetWindowRect(clean_, &button);
-  TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN, button.left, button.bottom, 0, Handle(), nullptr);
-  DestroyMenu(menu);
+  cleanMenu_.Show(hwnd(), {button.left, button.bottom});
 }
 
 void QuarantinePanel::OnClean(bool all) {
@@ -291,10 +302,12 @@ void QuarantinePanel::OnClean(bool all) {
 }  // namespace
 
 HWND CreateQuarantinePanelWith(HWND parent, AppContext& ctx, PageServices services) {
-  auto* panel = new QuarantinePanel(ctx, services);
-  HWND hwnd = panel->Make(parent);
-  if (hwnd == nullptr) delete panel;
-  return hwnd;
+  winui::WindowPlacement placement;
+  placement.exStyle = WS_EX_CONTROLPARENT;
+  placement.style = WS_CHILD | WS_CLIPCHILDREN;
+  placement.parent = parent;
+  return winui::Window::Create(std::make_unique<QuarantinePanel>(ctx, services), {L"KestroQuarantinePanel"},
+                               placement);
 }
 
 }  // namespace scan_page
@@ -304,7 +317,7 @@ HWND CreateQuarantinePanel(HWND parent, AppContext& ctx) {
 }
 
 void RefreshQuarantineList(HWND quarantinePanel) {
-  if (auto* panel = scan_page::WindowBase::FromHandle<scan_page::QuarantinePanel>(quarantinePanel)) panel->Refresh();
+  if (auto* panel = winui::Window::FromHandle<scan_page::QuarantinePanel>(quarantinePanel)) panel->Refresh();
 }
 
 }  // namespace kestro::app

@@ -4,6 +4,7 @@
 // file (blue lock). Index = icon number - 1.
 
 #include <windows.h>
+// The Windows headers below build on the types above.
 #include <commctrl.h>
 
 namespace kestro::app::scan_page {

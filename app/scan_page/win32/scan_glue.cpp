@@ -7,28 +7,6 @@
 
 namespace kestro::app::scan_page {
 
-namespace {
-constexpr wchar_t kKestroKey[] = L"Software\\KESTRO";
-}
-
-void RegistryMarkers::SetMarker(std::string_view name, std::uint32_t value) {
-  HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, kKestroKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
-      ERROR_SUCCESS) {
-    return;
-  }
-  const DWORD data = value;
-  RegSetValueExW(key, Wide(name).c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data);
-  RegCloseKey(key);
-}
-
-void RegistryMarkers::DeleteMarker(std::string_view name) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kKestroKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
-  RegDeleteValueW(key, Wide(name).c_str());
-  RegCloseKey(key);
-}
-
 void PlayProgramSound(const std::filesystem::path& programFolder, const wchar_t* relative) {
   const std::wstring file = (programFolder / relative).wstring();
   const DWORD attributes = GetFileAttributesW(file.c_str());
@@ -61,19 +39,26 @@ std::filesystem::path PlatformLongPaths::LongForm(const std::filesystem::path& p
 
 UINT MessageBoxIcon(platform::MessageIcon icon) {
   switch (icon) {
-    case platform::MessageIcon::Information: return MB_ICONINFORMATION;
-    case platform::MessageIcon::Exclamation: return MB_ICONEXCLAMATION;
-    case platform::MessageIcon::Critical: return MB_ICONERROR;
-    case platform::MessageIcon::None: break;
+    case platform::MessageIcon::Information:
+      return MB_ICONINFORMATION;
+    case platform::MessageIcon::Exclamation:
+      return MB_ICONEXCLAMATION;
+    case platform::MessageIcon::Critical:
+      return MB_ICONERROR;
+    case platform::MessageIcon::None:
+      break;
   }
   return 0;
 }
 
 UINT MessageBoxIcon(scan::MessageIcon icon) {
   switch (icon) {
-    case scan::MessageIcon::Information: return MB_ICONINFORMATION;
-    case scan::MessageIcon::Exclamation: return MB_ICONEXCLAMATION;
-    case scan::MessageIcon::Error: return MB_ICONERROR;
+    case scan::MessageIcon::Information:
+      return MB_ICONINFORMATION;
+    case scan::MessageIcon::Exclamation:
+      return MB_ICONEXCLAMATION;
+    case scan::MessageIcon::Error:
+      return MB_ICONERROR;
   }
   return 0;
 }
@@ -91,7 +76,8 @@ void WindowThreadMessages::ShowMessage(const std::string& caption, const std::st
   OnWindowThread([&] { dialogs_.Message(owner_, Wide(caption), Wide(text), MessageBoxIcon(icon)); });
 }
 
-bool WindowThreadMessages::AskYesNo(const std::string& caption, const std::string& text, platform::MessageIcon icon) {
+bool WindowThreadMessages::AskYesNo(const std::string& caption, const std::string& text,
+                                    platform::MessageIcon icon) {
   bool yes = false;
   OnWindowThread([&] { yes = dialogs_.AskYesNo(owner_, Wide(caption), Wide(text), MessageBoxIcon(icon)); });
   return yes;

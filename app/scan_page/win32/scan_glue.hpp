@@ -20,13 +20,6 @@
 
 namespace kestro::app::scan_page {
 
-// REG_DWORD values under HKEY_CURRENT_USER "Software\KESTRO".
-class RegistryMarkers final : public scan::ScanMarkers {
- public:
-  void SetMarker(std::string_view name, std::uint32_t value) override;
-  void DeleteMarker(std::string_view name) override;
-};
-
 // Plays a wave file of the program folder asynchronously, when it exists.
 void PlayProgramSound(const std::filesystem::path& programFolder, const wchar_t* relative);
 
@@ -56,7 +49,8 @@ class PlatformLongPaths final : public scan::LongPathForm {
 
 class PageRunEffects final : public RunEffects {
  public:
-  PageRunEffects(std::filesystem::path programFolder, PowerControl& power, std::function<void()> repairRegistry)
+  PageRunEffects(std::filesystem::path programFolder, PowerControl& power,
+                 std::function<void()> repairRegistry)
       : programFolder_(std::move(programFolder)), power_(power), repairRegistry_(std::move(repairRegistry)) {}
   void PlayFinishedSound() override { PlayProgramSound(programFolder_, L"Sound\\finished.wav"); }
   void ShutDownComputer() override { power_.ShutDown(); }

@@ -2,6 +2,7 @@
 // The scan's progress on the main window's taskbar button (not used on XP).
 
 #include <windows.h>
+// The Windows headers below build on the types above.
 #include <shobjidl.h>
 
 namespace kestro::app::scan_page {

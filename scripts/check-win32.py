@@ -42,6 +42,7 @@ SETUP_FILES = list(SHIPPED) + ["DB_0x.avn", "DB_1x.avn", "DB_2x.avn", "Sound/det
 # pointer-sized window values and the 64-bit time functions of msvcrt.
 X64_NAME_OF = {
     "GetWindowLongW": "GetWindowLongPtrW", "SetWindowLongW": "SetWindowLongPtrW",
+    "GetClassLongW": "GetClassLongPtrW", "SetClassLongW": "SetClassLongPtrW",
     "_wfindfirst": "_wfindfirst64", "_wfindnext": "_wfindnext64", "_wutime": "_wutime64",
     "localtime": "_localtime64", "mktime": "_mktime64", "time": "_time64",
     "_iob": "__iob_func", "__mb_cur_max": "___mb_cur_max_func", "_setjmp3": "_setjmp",

@@ -5,6 +5,9 @@ if(NOT TARGET app_scan_model_test)
 endif()
 if(KESTRO_WINDOWS)
   kestro_test(wine_app_scan_page_test SOURCES app_scan_page_test.cpp DEPS kestro_app_scan_page TIMEOUT 300)
+  # Its scans set and clear the scan markers under HKEY_CURRENT_USER\Software\KESTRO,
+  # which the tests of the real program read: never beside them.
+  set_tests_properties(wine_app_scan_page_test PROPERTIES RESOURCE_LOCK kestro_program)
 
   # Drives "KESTRO Antivirus.exe" from another process: the end-to-end tests, the
   # screenshots (scripts/screenshot-scan-page.sh) and the window benchmark

@@ -61,19 +61,23 @@ void QuarantineStore::Log(const std::string& line) const {
 
 bool QuarantineStore::PrepareFolder() {
   platform::FileOps& files = context_.files;
-  if (!files.Exists(folder_)) {
+  const bool existed = files.Exists(folder_);
+  if (!existed) {
     // The folders above belong to the system or the user; only the quarantine
     // folder itself is made protected.
     std::error_code ec;
     if (folder_.has_parent_path()) std::filesystem::create_directories(folder_.parent_path(), ec);
-    if (platform::MakeProtectedFolder(folder_) == platform::FolderTrust::Trusted) {
-      platform::FileError error = platform::FileError::None;
-      // A new file: the note is never written through anything already there.
-      if (auto note = files.CreateNewFile(folder_ / std::filesystem::path(kNoteFileName), error)) {
-        const std::string text = FolderNoteText();
-        note->Write(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-        note->Close();
-      }
+  }
+  // A folder made by an earlier version may still carry rights inherited from
+  // the drive root: one whose owner may be trusted gets the protected ones again.
+  const platform::FolderTrust made = platform::MakeProtectedFolder(folder_);
+  if (!existed && made == platform::FolderTrust::Trusted) {
+    platform::FileError error = platform::FileError::None;
+    // A new file: the note is never written through anything already there.
+    if (auto note = files.CreateNewFile(folder_ / std::filesystem::path(kNoteFileName), error)) {
+      const std::string text = FolderNoteText();
+      note->Write(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+      note->Close();
     }
   }
   if (!FolderTrusted()) return false;

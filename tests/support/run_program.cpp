@@ -1,8 +1,10 @@
 #include "tests/support/run_program.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 #ifndef _WIN32
 #include <sys/wait.h>
 #endif
@@ -48,7 +50,13 @@ ProgramResult RunTool(const std::string& tool, const std::vector<std::string>& a
   std::string command = "\"" + Quote(program);
   for (const auto& a : args) command += " " + Quote(a);
   command += redirections + "\"";
-  FILE* pipe = _popen(command.c_str(), "rb");
+  // Under Wine on a loaded machine the command interpreter now and then fails
+  // to start; that says nothing about the tool, so it is tried again.
+  FILE* pipe = nullptr;
+  for (int attempt = 0; attempt < 3 && pipe == nullptr; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    pipe = _popen(command.c_str(), "rb");
+  }
 #else
   std::string command = Quote((OutputDir() / tool).string());
   if (options.killAfterSeconds > 0) command = "timeout -s KILL " + std::to_string(options.killAfterSeconds) + " " + command;

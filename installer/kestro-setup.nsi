@@ -266,7 +266,7 @@ Section "Uninstall"
   Delete "$INSTDIR\DB_?x.avn.old"
   Delete "$INSTDIR\UPDATE_*.*"
   Delete "$INSTDIR\update-serial.txt"
-  Delete "$INSTDIR\update-serial.txt.new"
+  Delete "$INSTDIR\update-serial.txt.kestro-part"
   ; The downloaded program updates (and any unfinished download).
   Delete "$INSTDIR\Updates\UPDATE_*.*"
   RMDir "$INSTDIR\Updates"

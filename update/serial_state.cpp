@@ -1,8 +1,10 @@
 #include "update/serial_state.hpp"
 
 #include <charconv>
-#include <fstream>
+#include <span>
 #include <string>
+
+#include "platform/staged_file.hpp"
 
 namespace kestro::update {
 namespace {
@@ -28,22 +30,12 @@ std::uint64_t ReadHighestSerial(UpdateFiles& files, const std::filesystem::path&
 
 bool RecordSerial(UpdateFiles& files, const std::filesystem::path& folder, std::uint64_t serial) {
   if (serial <= ReadHighestSerial(files, folder)) return true;
-  const std::filesystem::path target = folder / kSerialStateFileName;
-  std::filesystem::path temporary = target;
-  temporary += ".new";
-  files.Remove(temporary);
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << kPrefix << serial << "\r\n";
-    out.close();
-    if (!out) {
-      files.Remove(temporary);
-      return false;
-    }
-  }
-  if (files.Replace(temporary, target)) return true;
-  files.Remove(temporary);
-  return false;
+  // Written under a new temporary name beside the state file and renamed over
+  // it, through the file layer that never writes through a link.
+  const std::string text = std::string(kPrefix) + std::to_string(serial) + "\r\n";
+  platform::StagedFile staged(platform::NativeFileOps(), folder / kSerialStateFileName);
+  staged.Append(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  return staged.PlaceAt(folder / kSerialStateFileName, /*replace=*/true);
 }
 
 }  // namespace kestro::update

@@ -1,10 +1,13 @@
 // `keygen` and `verify`: the publisher's key pair, and checking a signed file.
-#include <fstream>
+#include <cstdint>
 #include <iostream>
+#include <memory>
+#include <span>
 
 #include "cli/common/entry.hpp"
 #include "cli/sigtool/commands.hpp"
 #include "cli/sigtool/key_files.hpp"
+#include "platform/file_ops.hpp"
 #include "update/publisher_keys.hpp"
 
 namespace kestro::sigtool {
@@ -18,14 +21,19 @@ int Fail(const std::string& command, const std::string& message) {
   return kExitError;
 }
 
-// Created only when nothing of that name exists: a key is never overwritten.
+// Created only when nothing of that name exists (a link counts): a key is never
+// overwritten, nor written through a link.
 bool WriteNew(const fs::path& path, const std::string& text) {
-  std::error_code ec;
-  if (fs::exists(fs::symlink_status(path, ec))) return false;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  return static_cast<bool>(out);
+  platform::FileOps& files = platform::NativeFileOps();
+  platform::FileError error = platform::FileError::None;
+  std::unique_ptr<platform::NewFile> out = files.CreateNewFile(path, error);
+  if (!out) return false;
+  const bool written =
+      out->Write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())) ==
+          platform::FileError::None &&
+      out->Close() == platform::FileError::None;
+  if (!written) files.RemoveFile(path);
+  return written;
 }
 
 }  // namespace

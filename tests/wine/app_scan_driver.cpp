@@ -143,10 +143,16 @@ std::optional<MessageBoxSeen> WaitForMessageBox(DWORD processId, std::chrono::mi
   if (seen) {
     // Let it paint before its icon is read from the screen: on a busy machine
     // the box may show its frame well before its icon.
+    // The icon counts once two readings 100 ms apart agree.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto previous = MessageBoxSeen::Icon::Unknown;
     WaitUntil([&] {
       seen = FindMessageBox(processId);
-      return !seen || seen->icon != MessageBoxSeen::Icon::Unknown;
+      if (!seen) return true;
+      const bool settled = seen->icon != MessageBoxSeen::Icon::Unknown && seen->icon == previous;
+      previous = seen->icon;
+      if (!settled) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      return settled;
     }, std::chrono::seconds(5));
   }
   return seen;

@@ -147,6 +147,8 @@ std::optional<MessageBoxSeen> WaitForMessageBox(DWORD processId, std::chrono::mi
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     auto previous = MessageBoxSeen::Icon::Unknown;
     WaitUntil([&] {
+      // Asks the box to paint now, so the screen shows its icon, not what lies behind it.
+      if (seen) RedrawWindow(seen->dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
       seen = FindMessageBox(processId);
       if (!seen) return true;
       const bool settled = seen->icon != MessageBoxSeen::Icon::Unknown && seen->icon == previous;

@@ -86,14 +86,12 @@ std::int16_t ScanArchive(const fs::path& archive, std::string_view password, Arc
     CheckArchiveMember(archive, extracted, memberText, context.member);
 
     if (!fs::is_directory(fs::symlink_status(extracted, ec))) fs::remove(extracted, ec);
-    if (IsLongMemberName(memberText)) context.observer.ArchiveLabel(ShortenMemberName(memberText));
-    else context.observer.ScanPathLabel(memberText);
     // A folder member leaves an (empty) folder; remove it as such.
     if (fs::is_directory(fs::symlink_status(extracted, ec))) fs::remove(extracted, ec);
     state.CountArchiveMember();
-    context.observer.FilesScannedLabel(static_cast<std::uint64_t>(state.ArchiveMembersScanned) +
-                                       state.FilesScanned);
-    context.pump.PumpMessages();
+    context.observer.ArchiveMemberScanned(memberText, static_cast<std::uint64_t>(state.ArchiveMembersScanned) +
+                                                          state.FilesScanned);
+    context.checkpoint.WaitWhilePaused();
   }
   context.library.CloseArchive(handle);
   return state.ArchiveMembersScanned;

@@ -37,7 +37,7 @@ struct ArchiveScanContext {
   ArchiveLibrary& library;
   ScanState& state;
   ScanObserver& observer;
-  MessagePump& pump;
+  PauseCheckpoint& checkpoint;
   ScanOneFileContext& member;  // the file check and what a hit does
   std::filesystem::path extractFolder;
   bool archiveSetting = true;  // the Archive setting

@@ -111,9 +111,9 @@ void ProcessCheck::Check(const fs::path& path, const std::string& pathText, std:
     // Blocked: the process stays frozen until it is ended below.
     blockedPaths_.insert(pathKey);
     CommitProcessDetection(result.detectionName, path, pathText, context_.file, /*applyCleanAll=*/true);
-    context_.observer.ShowDetectionList();
+    context_.observer.ProcessBlocked();
     context_.terminator.EndProcessesRunning(path);
-    context_.observer.RefreshQuarantineList();
+    context_.observer.BlockedProcessesEnded();
   } catch (const std::exception&) {
     // An error ends the check of this process; the walk goes on.
   }
@@ -155,7 +155,7 @@ ProcessWalkCounts WalkProcesses(ProcessWalkContext& context, RunningProcessCheck
       if (pathText.empty()) return;
       ++counts.withPath;
       const fs::path path = PathFromUtf8(pathText);
-      context.observer.CurrentProcess(PathFileName(pathText));
+      context.observer.ProcessVisited(PathFileName(pathText));
       context.log.WriteProcessLine(path);
       if (check != nullptr) check->Check(path, pathText, entry.id);
     } catch (const std::exception&) {

@@ -17,7 +17,7 @@
 //
 // A desktop caller during the splash wires it like this:
 //
-//   scan::ProcessScanObserver& observer = ...;      // CurrentProcess -> the step-2 mark
+//   scan::ProcessScanObserver& observer = ...;      // ProcessVisited -> the step-2 mark
 //   app::SettingsProcessGuard guard(settingsKey);   // "Process" of the user's settings
 //   scan::ScanLogProcessLines processLines(&log);    // "-> path" lines of the scan log
 //   platform::NativeTwoButtonQuestion question(splashWindow);
@@ -67,18 +67,21 @@ class ProcessGuardSetting {
   virtual bool IsOn() const = 0;
 };
 
-// What the process scan shows. Every method has an empty default.
+// The events of the process scan; whoever follows it decides what to show.
+// Every method has an empty default.
 class ProcessScanObserver {
  public:
   virtual ~ProcessScanObserver() = default;
-  // The file name of the process being looked at (the splash's step-2 mark).
-  virtual void CurrentProcess(std::string_view /*fileName*/) {}
+  // The walk looks at a process: the file name of its executable.
+  virtual void ProcessVisited(std::string_view /*fileName*/) {}
   // A process whose executable could not be read for lack of rights.
   virtual void ProcessNotReadable(std::uint32_t /*processId*/) {}
-  // After a "Block": bring the scan page with the detection list forward.
-  virtual void ShowDetectionList() {}
-  // After a "Block": the quarantine list may have changed.
-  virtual void RefreshQuarantineList() {}
+  // "Block" was answered: the detection is recorded; the processes running
+  // the file are ended next.
+  virtual void ProcessBlocked() {}
+  // The processes of a blocked file have been ended (CleanAll may have moved
+  // the file meanwhile).
+  virtual void BlockedProcessesEnded() {}
 };
 
 // Writes the process line of the scan log ("-> " and the path, its long form

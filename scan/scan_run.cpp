@@ -26,14 +26,13 @@ bool IsArchiveName(std::string_view pathText) {
 }
 
 void HandOverFile(fs::path path, CandidateSink& sink, ScanObserver& observer) {
-  observer.StatusText(kStatusScanning);
-  observer.ArchiveLabel("");
+  observer.FileHandedOver(path);
   sink.ScanFile(std::move(path));
 }
 
 bool HandOverArchive(const fs::path& path, CandidateSink& sink, ScanObserver& observer) {
   if (!sink.AcceptsArchive(path)) return false;
-  observer.StatusText(kStatusExtracting);
+  observer.ArchiveHandedOver(path);
   sink.ScanArchive(path);
   return true;
 }
@@ -71,11 +70,11 @@ bool HandOverCandidate(const fs::path& path, CandidateSink& sink, ScanObserver& 
   return true;
 }
 
-ScanRun::ScanRun(ScanState& state, ScanObserver& observer, MessagePump& pump, ScanMarkers& markers,
+ScanRun::ScanRun(ScanState& state, ScanObserver& observer, PauseCheckpoint& checkpoint, ScanMarkers& markers,
                  ScanServices& services, CandidateSink& sink, ScanOptions options)
     : state_(state),
       observer_(observer),
-      pump_(pump),
+      checkpoint_(checkpoint),
       markers_(markers),
       services_(services),
       sink_(sink),
@@ -87,11 +86,11 @@ bool ScanRun::IsDriveFolderText(std::string_view target) {
 
 bool ScanRun::StartFromCommand(const std::string& targetText) {
   if (!IsDriveFolderText(targetText)) {
-    observer_.ShowMessage(kPathNotFound, MessageIcon::Exclamation);
+    observer_.ShowMessageAndWait(kPathNotFound, MessageIcon::Exclamation);
     return false;
   }
   if (state_.ScanRunning) {
-    observer_.BringScanPageForward();
+    observer_.AlreadyRunning();
     return false;
   }
   state_.ScanTarget = fs::path(std::u8string(targetText.begin(), targetText.end()));
@@ -110,7 +109,7 @@ bool ScanRun::ScanContextMenu(const std::string& targetText) {
 
 bool ScanRun::ScanContextMenu(const fs::path& folder) {
   if (state_.ScanRunning) {
-    observer_.BringScanPageForward();
+    observer_.AlreadyRunning();
     return false;
   }
   const std::string text = FolderText(folder);
@@ -122,25 +121,26 @@ bool ScanRun::ScanContextMenu(const fs::path& folder) {
 
 void ScanRun::Run() {
   BeginState();
+  // The begin state clears the stop request: a Stop given before the run got
+  // here is answered now, as is a Pause.
+  checkpoint_.WaitWhilePaused();
 
   if (!state_.Buffering && options_.CountFirst) {
     state_.Buffering = true;
-    observer_.BufferingTimer(true);
+    observer_.CountingStarted();
     CountingWalk(state_.ScanTarget);
     state_.Buffering = false;
   }
-  observer_.BufferingTimer(false);
+  observer_.CountingEnded();
 
   if (options_.FixReg) services_.RepairRegistry();
 
-  observer_.StatusColour(kColourBlue);
-  observer_.StatusText(kStatusScanning);
+  observer_.WalkStarted();
 
   std::uint32_t counter = 0;
   ScanningWalk(state_.ScanTarget, counter);
   sink_.Drain();
 
-  observer_.ShowDetectionRowCount();
   Finish(state_.DetectionCount);
 }
 
@@ -160,12 +160,11 @@ bool ScanRun::Takes(const WalkFolder& folder, platform::FolderListing& listing) 
 }
 
 void ScanRun::BeginState() {
-  if (!options_.IsWindowsXP) observer_.TaskbarProgressStart();
   markers_.SetMarker("MulaiScan", 1);
   markers_.DeleteMarker("VirusDetected");
   state_.StopRequested = false;
   state_.ScanRunning = true;
-  observer_.RunControls(true);
+  observer_.RunStarted();
 }
 
 void ScanRun::CountingWalk(const fs::path& folder) {
@@ -185,7 +184,7 @@ void ScanRun::CountingWalk(const fs::path& folder) {
       case platform::ListedKind::File:
       case platform::ListedKind::OtherFile:
         if (!Takes(here, listing)) break;
-        pump_.PumpMessages();
+        checkpoint_.WaitWhilePaused();
         ++state_.TotalFiles;
         observer_.Counted(state_.TotalFiles, state_.TotalFolders);
         break;
@@ -193,7 +192,7 @@ void ScanRun::CountingWalk(const fs::path& folder) {
         break;
     }
   }
-  if (!listing.Failed() && !state_.StopRequested) observer_.StatusColour(kColourRed);
+  if (!listing.Failed() && !state_.StopRequested) observer_.FolderCounted();
 }
 
 void ScanRun::ScanningWalk(const fs::path& folder, std::uint32_t& counter) {
@@ -205,7 +204,7 @@ void ScanRun::ScanningWalk(const fs::path& folder, std::uint32_t& counter) {
   const WalkFolder here(folder);
   while (listing.Next()) {
     if (state_.StopRequested) {
-      if (!options_.IsWindowsXP) observer_.TaskbarProgressClear();
+      observer_.Stopping();
       return;
     }
     switch (listing.Kind()) {
@@ -225,10 +224,10 @@ void ScanRun::ScanningWalk(const fs::path& folder, std::uint32_t& counter) {
 }
 
 void ScanRun::VisitFile(const WalkFolder& folder, platform::FolderListing& listing, std::uint32_t& counter) {
-  pump_.PumpMessages();
+  checkpoint_.WaitWhilePaused();
   ++counter;
   const std::string_view name = listing.Name();
-  observer_.ScanPathLabel(ShortenScanPath(folder.text, name, kSeparator));
+  observer_.FileVisited(ShortenScanPath(folder.text, name, kSeparator));
   state_.FilesScanned = counter;
   int percent = 0;
   if (state_.TotalFiles > 0) {
@@ -236,13 +235,8 @@ void ScanRun::VisitFile(const WalkFolder& folder, platform::FolderListing& listi
     // Files added after the counting pass would carry the bar past its end.
     percent = static_cast<int>(std::min(100.0, std::nearbyint(ratio)));
   }
-  observer_.Progress(percent);
-  if (!options_.IsWindowsXP) {
-    if (state_.StopRequested) observer_.TaskbarProgressClear();
-    else observer_.TaskbarProgress(percent);
-  }
-  observer_.FilesScannedLabel(static_cast<std::uint64_t>(state_.FilesScanned) +
-                              static_cast<std::uint64_t>(state_.ArchiveMembersScanned));
+  observer_.Progress(percent, static_cast<std::uint64_t>(state_.FilesScanned) +
+                                  static_cast<std::uint64_t>(state_.ArchiveMembersScanned));
 
   // The candidate rules on the path text; the size is asked for only of a file
   // whose name passes, and a path is built only for what is handed over.
@@ -259,12 +253,10 @@ void ScanRun::VisitFile(const WalkFolder& folder, platform::FolderListing& listi
 
 void ScanRun::Finish(std::uint32_t detections) {
   finishMessage_ = std::string(state_.StopRequested ? kScanAborted : kScanCompleted);
-  observer_.Finishing(state_, finishMessage_);
+  observer_.Finished(state_, finishMessage_);
   services_.DeleteExtractFolder();
   markers_.DeleteMarker("MulaiScan");
-  observer_.StatusText(FinishStatus(finishMessage_));
   if (options_.Sound) services_.PlayFinishedSound();
-  if (detections > 0) observer_.FitDetectionList(detections);
   if (options_.ShutdownWhenDone) {
     services_.ShutDownComputer();
     return;
@@ -273,20 +265,16 @@ void ScanRun::Finish(std::uint32_t detections) {
   markers_.SetMarker("VirusDetected", value);
   const MessageIcon icon =
       value == 1 ? MessageIcon::Information : value == 2 ? MessageIcon::Exclamation : MessageIcon::Error;
-  observer_.ShowMessage(finishMessage_, icon);
+  observer_.ShowMessageAndWait(finishMessage_, icon);
   markers_.SetMarker("VirusDetected", value);
   state_.StopRequested = true;
-  observer_.AfterFinishMessage();
   EndState();
 }
 
 void ScanRun::EndState() {
   state_.StopRequested = true;
-  if (!options_.IsWindowsXP) observer_.TaskbarProgressClear();
   state_.ScanRunning = false;
-  observer_.RunControls(false);
-  observer_.StatusText(kStatusWaiting);
-  observer_.ArchiveLabel(kArchiveLabelIdle);
+  observer_.RunEnded();
   state_.ResetCounts();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The scan run over one folder tree, as a state machine that knows nothing of
 // windows: begin state, the counting pass, the optional registry repair, the
-// scanning walk, the finish and the end state. What a window would show goes to
-// a ScanObserver; the registry markers, sounds, shutdown and the other side
+// scanning walk, the finish and the end state. Its events go to a ScanObserver,
+// which decides what to show for them; Pause and Stop are answered at a
+// PauseCheckpoint; the registry markers, sounds, shutdown and the other side
 // effects go through ScanServices; every candidate file goes to a CandidateSink
 // (the file pipeline and the archive scanner).
 
@@ -21,57 +22,67 @@ namespace kestro::scan {
 
 enum class MessageIcon { Information, Exclamation, Error };
 
-// What the scan shows. Every method has an empty default so that a console or a
-// test implements only what it uses.
+// The events of a scan run, in the order a run reports them, and the one thing
+// the run asks of whoever follows it (a message the user closes). The run says
+// what happened; the window or the console decides what to show for it. Every
+// method has an empty default so that a console or a test implements only what
+// it uses.
 class ScanObserver {
  public:
   virtual ~ScanObserver() = default;
-  virtual void StatusText(std::string_view /*text*/) {}
-  virtual void StatusColour(std::uint32_t /*bgr*/) {}
-  virtual void ScanPathLabel(std::string_view /*text*/) {}
-  virtual void ArchiveLabel(std::string_view /*text*/) {}
-  virtual void FilesScannedLabel(std::uint64_t /*count*/) {}
-  virtual void Progress(int /*percent*/) {}
-  virtual void TaskbarProgressStart() {}
-  virtual void TaskbarProgress(int /*percent*/) {}
-  virtual void TaskbarProgressClear() {}
-  // While on, the window's information timer shows BufferingStatus(TotalFiles, TotalFolders).
-  virtual void BufferingTimer(bool /*on*/) {}
-  // Called as the counting pass finds entries (a console shows it live).
+  // The Scan command or a hand-over came while a run is active; nothing starts.
+  virtual void AlreadyRunning() {}
+  // The begin state is applied: the run has begun.
+  virtual void RunStarted() {}
+  // The counting pass begins; Counted follows as it finds entries.
+  virtual void CountingStarted() {}
   virtual void Counted(std::uint32_t /*files*/, std::uint32_t /*folders*/) {}
+  // The counting pass has listed one folder to its end (not stopped, not failed).
+  virtual void FolderCounted() {}
+  // The counting pass is over (or was not made); the registry repair may follow.
+  virtual void CountingEnded() {}
+  // The scanning walk begins.
+  virtual void WalkStarted() {}
+  // The walk visits a file: its path as shown (a long one shortened by ShortenScanPath).
+  virtual void FileVisited(std::string_view /*shownPath*/) {}
+  // After each visited file: the bar's percent of the counted files (0 without
+  // a count), and the files and archive members scanned so far.
+  virtual void Progress(int /*percent*/, std::uint64_t /*scanned*/) {}
+  // A file goes to the file check.
+  virtual void FileHandedOver(const std::filesystem::path& /*path*/) {}
+  // An archive goes to the archive scanner.
+  virtual void ArchiveHandedOver(const std::filesystem::path& /*path*/) {}
+  // An archive member has been checked: its name (UTF-8, as stored) and the
+  // files and archive members scanned so far.
+  virtual void ArchiveMemberScanned(std::string_view /*memberName*/, std::uint64_t /*scanned*/) {}
   // A folder of the scanning walk could not be listed (missing, no access); the
   // walk skips it and goes on.
   virtual void FolderNotListed(const std::filesystem::path& /*folder*/) {}
-  // Options frame, Scan command and target box: disabled while a run is active.
-  virtual void RunControls(bool /*running*/) {}
-  // A scan was asked for while one runs: select the scan page, enable Pause,
-  // disable Scan and the target box.
-  virtual void BringScanPageForward() {}
-  // The detections label takes the number of rows of the detection list.
-  virtual void ShowDetectionRowCount() {}
-  // After a run with detections: fit the list's columns, select and show its last row.
-  virtual void FitDetectionList(std::uint32_t /*detections*/) {}
-  // The run is finishing: the counts are still those of the run (the end state
-  // resets them afterwards).
-  virtual void Finishing(const ScanState& /*state*/, std::string_view /*message*/) {}
-  // A modal message; returns when it is closed.
-  virtual void ShowMessage(std::string_view /*text*/, MessageIcon /*icon*/) {}
-  // After the finish message: shutdown box and Stop disabled, Log enabled,
-  // progress 0, Pause disabled.
-  virtual void AfterFinishMessage() {}
+  // The walk has seen the stop request and returns.
+  virtual void Stopping() {}
+  // The run is finishing with `message` ("Scanning completed !" / "Scanning
+  // aborted !"); the counts are still those of the run (the end state resets
+  // them afterwards).
+  virtual void Finished(const ScanState& /*state*/, std::string_view /*message*/) {}
+  // A message the user must close; returns when it is closed. The run waits
+  // for it (the finish message, "Path not found !").
+  virtual void ShowMessageAndWait(std::string_view /*text*/, MessageIcon /*icon*/) {}
+  // The end state is applied: no run is active any more.
+  virtual void RunEnded() {}
 };
 
-// Processes pending window messages; called once per entry of the walks so that
-// Stop stays usable during a long scan.
-class MessagePump {
+// Where the walks and the archive scanner hold at every entry: returns once the
+// run may go on (Pause released), and sets the run's stop request when Stop has
+// been given meanwhile.
+class PauseCheckpoint {
  public:
-  virtual ~MessagePump() = default;
-  virtual void PumpMessages() = 0;
+  virtual ~PauseCheckpoint() = default;
+  virtual void WaitWhilePaused() = 0;
 };
 
-class NoMessagePump final : public MessagePump {
+class NoPauseCheckpoint final : public PauseCheckpoint {
  public:
-  void PumpMessages() override {}
+  void WaitWhilePaused() override {}
 };
 
 // The scan markers ("MulaiScan", "VirusDetected") kept in the settings store.
@@ -136,7 +147,6 @@ struct ScanOptions {
   bool FixReg = false;            // repair the registry before the walk
   bool Sound = true;              // play the finished sound
   bool ShutdownWhenDone = false;  // the "Shutdown PC when scanning is complete" box
-  bool IsWindowsXP = false;       // no taskbar-button progress on XP
   const WalkFilter* Filter = nullptr;  // every entry when null
   // The counting pass before the walk, which only scales the progress bar. A
   // caller that shows no progress turns it off and saves a walk of the tree.
@@ -145,14 +155,14 @@ struct ScanOptions {
 
 class ScanRun {
  public:
-  ScanRun(ScanState& state, ScanObserver& observer, MessagePump& pump, ScanMarkers& markers,
+  ScanRun(ScanState& state, ScanObserver& observer, PauseCheckpoint& checkpoint, ScanMarkers& markers,
           ScanServices& services, CandidateSink& sink, ScanOptions options);
 
   // True when characters 2 and 3 of a target text are ":\" (a drive folder).
   static bool IsDriveFolderText(std::string_view target);
 
   // The Scan command: refuses a target that is not a drive folder with "Path not
-  // found !"; while a run is active it only brings the scan page forward (the
+  // found !"; while a run is active it only reports AlreadyRunning (the
   // running scan keeps its target). True when a run was made.
   bool StartFromCommand(const std::string& targetText);
 
@@ -188,7 +198,7 @@ class ScanRun {
 
   ScanState& state_;
   ScanObserver& observer_;
-  MessagePump& pump_;
+  PauseCheckpoint& checkpoint_;
   ScanMarkers& markers_;
   ScanServices& services_;
   CandidateSink& sink_;

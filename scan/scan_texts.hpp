@@ -16,10 +16,6 @@ inline constexpr std::string_view kScanAborted = "Scanning aborted !";
 inline constexpr std::string_view kPathNotFound = "Path not found !";
 inline constexpr std::string_view kArchiveLabelIdle = "-";
 
-// Status line colours as BGR values.
-inline constexpr std::uint32_t kColourBlue = 0xFF0000u;
-inline constexpr std::uint32_t kColourRed = 0x0000FFu;
-
 // Extensions handed to the file check, and the archive extension.
 inline constexpr std::string_view kScanExtensions = "EXE SYS OCX DLL VBS VBE PHP BAT CMD HTM HTML COM LNK EML";
 inline constexpr std::string_view kArchiveExtension = "RAR";

@@ -23,6 +23,11 @@ inline constexpr std::string_view kDetectedLabel = "Detected :";
 inline constexpr std::string_view kArchiveLabelCaption = "Archive :";
 inline constexpr std::string_view kStatusPaused = "STATUS : [ Scanning paused ]";
 
+// Status line colours (BGR): red once the counting pass has listed a folder,
+// blue while the walk scans.
+inline constexpr std::uint32_t kStatusColourCounting = 0x0000FFu;
+inline constexpr std::uint32_t kStatusColourScanning = 0xFF0000u;
+
 // The folder tree: the root, the drives below it, folders loaded when expanded.
 inline constexpr std::string_view kMyComputer = "My Computer";
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "app/scan_page/page_texts.hpp"
 #include "app/scan_page/run_sinks.hpp"
 #include "icon/cls_heuristic.hpp"
 #include "platform/ansi_text.hpp"
@@ -59,54 +60,78 @@ class FinishMarkers final : public scan::ScanMarkers {
 
 }  // namespace
 
-// The walk's message pump: answers Pause and Stop at every entry.
-class ScanController::Gate final : public scan::MessagePump {
+// The walk's checkpoint: answers Pause and Stop at every entry.
+class ScanController::Gate final : public scan::PauseCheckpoint {
  public:
   Gate(ScanController& owner, scan::ScanState& state) : owner_(owner), state_(state) {}
-  void PumpMessages() override { owner_.PumpGate(state_); }
+  void WaitWhilePaused() override { owner_.PumpGate(state_); }
 
  private:
   ScanController& owner_;
   scan::ScanState& state_;
 };
 
-// Everything the run shows goes to the board; the finish message goes to the
-// window thread.
+// The run's events become what the page shows: they go to the board, which the
+// page reads on its display timer; the finish message goes to the window thread.
 class ScanController::Observer final : public scan::ScanObserver {
  public:
   Observer(ScanController& owner, FinishMarkers& markers, scan::ScanState& state)
       : owner_(owner), board_(owner.board_), markers_(markers), state_(state) {}
 
-  void StatusText(std::string_view text) override { board_.SetStatusText(text); }
-  void StatusColour(std::uint32_t bgr) override { board_.SetStatusColour(bgr); }
-  void ScanPathLabel(std::string_view text) override { board_.SetScanPath(text); }
-  void ArchiveLabel(std::string_view text) override { board_.SetArchiveLabel(text); }
-  void FilesScannedLabel(std::uint64_t count) override { board_.SetFilesScanned(count); }
-  void Progress(int percent) override { board_.SetPercent(percent); }
-  void TaskbarProgressStart() override { board_.SetTaskbar(true, 0); }
-  void TaskbarProgress(int percent) override { board_.SetTaskbar(true, percent); }
-  void TaskbarProgressClear() override { board_.SetTaskbar(false, 0); }
-  void BufferingTimer(bool on) override { board_.SetBuffering(on); }
-  void Counted(std::uint32_t files, std::uint32_t folders) override { board_.SetCounted(files, folders); }
-  void RunControls(bool running) override {
-    board_.SetRunControls(running);
-    // The run's begin state clears the stop request; a Stop pressed before the
-    // worker got there must still count.
-    if (running) owner_.PumpGate(state_);
+  void RunStarted() override {
+    board_.SetTaskbar(true, 0);
+    board_.SetRunControls(true);
   }
-  void ShowDetectionRowCount() override { board_.SetDetections(state_.DetectionCount); }
-  void FitDetectionList(std::uint32_t) override { board_.RequestFitList(); }
-  void Finishing(const scan::ScanState& state, std::string_view) override {
+  // While counting, the page's status shows the counts found so far.
+  void CountingStarted() override { board_.SetBuffering(true); }
+  void Counted(std::uint32_t files, std::uint32_t folders) override { board_.SetCounted(files, folders); }
+  void FolderCounted() override { board_.SetStatusColour(kStatusColourCounting); }
+  void CountingEnded() override { board_.SetBuffering(false); }
+  void WalkStarted() override {
+    board_.SetStatusColour(kStatusColourScanning);
+    board_.SetStatusText(scan::kStatusScanning);
+  }
+  void FileVisited(std::string_view shownPath) override { board_.SetScanPath(shownPath); }
+  void Progress(int percent, std::uint64_t scanned) override {
+    board_.SetPercent(percent);
+    // A Stop given at this file's checkpoint takes the progress off the taskbar.
+    if (state_.StopRequested) board_.SetTaskbar(false, 0);
+    else board_.SetTaskbar(true, percent);
+    board_.SetFilesScanned(scanned);
+  }
+  void FileHandedOver(const fs::path&) override {
+    board_.SetStatusText(scan::kStatusScanning);
+    board_.SetArchiveLabel("");
+  }
+  void ArchiveHandedOver(const fs::path&) override { board_.SetStatusText(scan::kStatusExtracting); }
+  void ArchiveMemberScanned(std::string_view memberName, std::uint64_t scanned) override {
+    // A long member name goes to the archive label shortened; a short one to the
+    // scan-path label.
+    if (scan::IsLongMemberName(memberName)) board_.SetArchiveLabel(scan::ShortenMemberName(memberName));
+    else board_.SetScanPath(memberName);
+    board_.SetFilesScanned(scanned);
+  }
+  void Stopping() override { board_.SetTaskbar(false, 0); }
+  void Finished(const scan::ScanState& state, std::string_view message) override {
     board_.SetDetections(state.DetectionCount);
     markers_.shuttingDown = owner_.shutdownWhenDone_;
+    board_.SetStatusText(scan::FinishStatus(message));
+    // With detections the list's columns are fitted and its last row shown.
+    if (state.DetectionCount > 0) board_.RequestFitList();
   }
-  void ShowMessage(std::string_view text, scan::MessageIcon icon) override {
+  void ShowMessageAndWait(std::string_view text, scan::MessageIcon icon) override {
     if (markers_.shuttingDown) {
       owner_.engine_.effects.ShutDownComputer();
       return;
     }
     const std::string message(text);
     if (owner_.presenter_) owner_.ui_.Call([&] { owner_.presenter_(message, icon); });
+  }
+  void RunEnded() override {
+    board_.SetTaskbar(false, 0);
+    board_.SetRunControls(false);
+    board_.SetStatusText(scan::kStatusWaiting);
+    board_.SetArchiveLabel(scan::kArchiveLabelIdle);
   }
 
  private:
@@ -177,8 +202,7 @@ void ScanController::Work(const fs::path& target, RunSettings settings) {
       scan::ScanRun run(state, observer, gate, markers, services, sink,
                         scan::ScanOptions{.FixReg = settings.fixReg,
                                           .Sound = settings.sound,
-                                          .ShutdownWhenDone = false,
-                                          .IsWindowsXP = settings.isWindowsXP});
+                                          .ShutdownWhenDone = false});
       state.ScanTarget = target;
       services.WriteScanHeader(target);
       run.Run();

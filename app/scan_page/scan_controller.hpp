@@ -63,7 +63,6 @@ struct RunSettings {
   bool cleanAll = false;  // delete detected files at once
   bool archive = true;    // scan RAR archives
   bool fixReg = false;    // registry repair before the walk
-  bool isWindowsXP = false;
   unsigned threads = 0;   // checking threads; 0: one per core
 };
 

@@ -493,7 +493,6 @@ void ScanPage::StartRun(const std::wstring& target) {
   settings.cleanAll = ctx_.CleanAll;
   settings.archive = ctx_.OptionOn(Option::Archive);
   settings.fixReg = ctx_.FixReg;
-  settings.isWindowsXP = ctx_.IsWindowsXP;
 
   ScanEngine engine{ctx_.Signatures, Log(),           Remedy(),  *archives_, ctx_.ExtractFolder,
                     markers_,        *detectedSound_, *effects_, clock_,     longPaths_,
@@ -667,11 +666,11 @@ class ProcessScanView final : public scan::ProcessScanObserver {
   ProcessScanView(const std::function<void(const std::wstring&)>& showPath, std::function<void()> showList,
                   HWND quarantinePanel)
       : showPath_(showPath), showList_(std::move(showList)), quarantinePanel_(quarantinePanel) {}
-  void CurrentProcess(std::string_view fileName) override {
+  void ProcessVisited(std::string_view fileName) override {
     if (showPath_) showPath_(Wide(fileName));
   }
-  void ShowDetectionList() override { showList_(); }
-  void RefreshQuarantineList() override {
+  void ProcessBlocked() override { showList_(); }
+  void BlockedProcessesEnded() override {
     if (quarantinePanel_ != nullptr) app::RefreshQuarantineList(quarantinePanel_);
   }
 

@@ -131,14 +131,23 @@ void ConsoleProgress::Counted(std::uint32_t files, std::uint32_t) {
   Draw(false);
 }
 
-void ConsoleProgress::ScanPathLabel(std::string_view text) { path_ = std::string(text); }
+void ConsoleProgress::FileVisited(std::string_view shownPath) { path_ = std::string(shownPath); }
 
-void ConsoleProgress::FilesScannedLabel(std::uint64_t count) {
+void ConsoleProgress::Progress(int, std::uint64_t scanned) { Scanned(scanned); }
+
+void ConsoleProgress::ArchiveMemberScanned(std::string_view memberName, std::uint64_t scanned) {
+  // The line shows a member's name when it is short, as the window's scan-path
+  // label does; a long one leaves the archive's own path.
+  if (!scan::IsLongMemberName(memberName)) path_ = std::string(memberName);
+  Scanned(scanned);
+}
+
+void ConsoleProgress::Scanned(std::uint64_t count) {
   runScanned_ = count;
   Draw(false);
 }
 
-void ConsoleProgress::Finishing(const scan::ScanState& state, std::string_view message) {
+void ConsoleProgress::Finished(const scan::ScanState& state, std::string_view message) {
   filesScanned += state.FilesScanned;
   archiveMembers += static_cast<std::uint64_t>(state.ArchiveMembersScanned);
   if (message == scan::kScanAborted) aborted = true;

@@ -62,9 +62,10 @@ class ConsoleProgress final : public scan::ScanObserver {
   // `live`: draw the progress line; `quiet`: neither the line nor warnings.
   ConsoleProgress(std::ostream& err, bool live, bool quiet, const ConsoleDetections& detections);
   void Counted(std::uint32_t files, std::uint32_t folders) override;
-  void ScanPathLabel(std::string_view text) override;
-  void FilesScannedLabel(std::uint64_t count) override;
-  void Finishing(const scan::ScanState& state, std::string_view message) override;
+  void FileVisited(std::string_view shownPath) override;
+  void Progress(int percent, std::uint64_t scanned) override;
+  void ArchiveMemberScanned(std::string_view memberName, std::uint64_t scanned) override;
+  void Finished(const scan::ScanState& state, std::string_view message) override;
   void FolderNotListed(const std::filesystem::path& folder) override;
 
   // Totals over every run of this invocation.
@@ -80,6 +81,7 @@ class ConsoleProgress final : public scan::ScanObserver {
 
  private:
   void Draw(bool force);
+  void Scanned(std::uint64_t count);
 
   static constexpr std::size_t kLineWidth = 79;
   std::ostream& err_;

@@ -321,8 +321,8 @@ int ToolMain(const std::vector<std::string>& args) {
         std::cerr << "kestro-scan: warning: " << PathText(scan::ArchiveLibraryFileName())
                   << " not found beside the program: archives are skipped\n";
       });
-  scan::NoMessagePump pump;
-  scan::ArchiveScanContext archiveContext{*library, state, progress, pump, fileContext, extractFolder,
+  scan::NoPauseCheckpoint checkpoint;
+  scan::ArchiveScanContext archiveContext{*library, state, progress, checkpoint, fileContext, extractFolder,
                                           options.archives};
 
   std::unique_ptr<scan::CandidateSink> sink;
@@ -357,7 +357,7 @@ int ToolMain(const std::vector<std::string>& args) {
     if (fs::is_directory(status)) {
       if (filter.ExcludesFolder(target)) return;
       filter.StartAt(target);
-      scan::ScanRun run(state, progress, pump, markers, services, *sink,
+      scan::ScanRun run(state, progress, checkpoint, markers, services, *sink,
                         scan::ScanOptions{.Sound = false, .Filter = &filter, .CountFirst = progress.Live()});
       state.ScanTarget = target;
       targetDetections.clear();

@@ -82,7 +82,7 @@ struct FixedClock : DetectionClock {
 class ArchiveScannerTest : public ::testing::Test {
  protected:
   ArchiveScanContext Context(bool archiveSetting = true) {
-    return ArchiveScanContext{library, state, observer, pump, member, dir.path() / "extract", archiveSetting};
+    return ArchiveScanContext{library, state, observer, checkpoint, member, dir.path() / "extract", archiveSetting};
   }
   fs::path Archive(const std::string& name, std::uintmax_t size = 100) {
     const fs::path p = dir.path() / "in" / name;
@@ -104,7 +104,7 @@ class ArchiveScannerTest : public ::testing::Test {
                             longPaths, clock, state.DetectionCount, false, false};
   FakeArchiveLibrary library;
   ScanObserver observer;
-  NoMessagePump pump;
+  NoPauseCheckpoint checkpoint;
 };
 
 TEST(ArchiveVolumeTest, NumberedVolumesAreNeverScanned) {
@@ -206,7 +206,7 @@ TEST_F(ArchiveScannerTest, AnExtractionFolderOthersControlIsNotUsed) {
 TEST_F(ArchiveScannerTest, MissingLibrarySkipsArchives) {
   const auto missing = BindArchiveLibrary(dir.path() / "no-such-folder");
   EXPECT_FALSE(missing->IsAvailable());
-  ArchiveScanContext context{*missing, state, observer, pump, member, dir.path() / "extract", true};
+  ArchiveScanContext context{*missing, state, observer, checkpoint, member, dir.path() / "extract", true};
   EXPECT_EQ(ScanArchive(Archive("pack.rar"), "", context), 0);
   EXPECT_TRUE(recorder.records.empty());
 }

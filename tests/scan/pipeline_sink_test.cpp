@@ -137,8 +137,8 @@ class PipelineSinkTest : public ::testing::Test {
     OneMemberArchive library(committed);
     ScanState state;
     ScanObserver observer;
-    NoMessagePump pump;
-    ArchiveScanContext archive{library, state, observer, pump, file, root_.path() / "extract", true};
+    NoPauseCheckpoint checkpoint;
+    ArchiveScanContext archive{library, state, observer, checkpoint, file, root_.path() / "extract", true};
     {
       std::unique_ptr<CandidateSink> sink;
       if (threads == 0) {

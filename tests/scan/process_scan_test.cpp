@@ -129,12 +129,12 @@ class FixedGuard final : public scan::ProcessGuardSetting {
 class EventObserver final : public scan::ProcessScanObserver {
  public:
   explicit EventObserver(Events& events) : events_(events) {}
-  void CurrentProcess(std::string_view name) override { shown.emplace_back(name); }
+  void ProcessVisited(std::string_view name) override { shown.emplace_back(name); }
   void ProcessNotReadable(std::uint32_t id) override {
     events_.push_back("not readable " + std::to_string(id));
   }
-  void ShowDetectionList() override { events_.push_back("show list"); }
-  void RefreshQuarantineList() override { events_.push_back("refresh quarantine"); }
+  void ProcessBlocked() override { events_.push_back("show list"); }
+  void BlockedProcessesEnded() override { events_.push_back("refresh quarantine"); }
   std::vector<std::string> shown;
 
  private:

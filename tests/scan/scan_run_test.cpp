@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -13,23 +14,38 @@ namespace {
 namespace fs = std::filesystem;
 
 struct RecordingObserver : ScanObserver {
-  std::vector<std::string> statuses;
+  std::vector<std::string> events;  // the run's events in order, one word each
   std::vector<std::pair<std::string, MessageIcon>> messages;
   std::vector<int> progress;
+  std::vector<std::string> visited;  // the shown paths
   std::string finishMessage;
   std::uint32_t finishFiles = 0, finishDetections = 0, totalFiles = 0, totalFolders = 0;
   std::function<void()> onCounted;
   std::vector<std::string> notListed;
-  int broughtForward = 0;
-  void BringScanPageForward() override { ++broughtForward; }
+  int alreadyRunning = 0;
+  void AlreadyRunning() override { ++alreadyRunning; }
+  void RunStarted() override { events.push_back("started"); }
+  void CountingStarted() override { events.push_back("counting"); }
+  void CountingEnded() override { events.push_back("counted"); }
+  void WalkStarted() override { events.push_back("walk"); }
+  void FileHandedOver(const fs::path&) override { events.push_back("file"); }
+  void ArchiveHandedOver(const fs::path&) override { events.push_back("archive"); }
+  void Stopping() override {
+    if (events.back() != "stopping") events.push_back("stopping");
+  }
+  void RunEnded() override { events.push_back("ended"); }
   void FolderNotListed(const fs::path& f) override { notListed.push_back(f.filename().string()); }
-  void StatusText(std::string_view t) override { statuses.emplace_back(t); }
-  void Progress(int p) override { progress.push_back(p); }
-  void ShowMessage(std::string_view t, MessageIcon i) override { messages.emplace_back(std::string(t), i); }
+  void FileVisited(std::string_view p) override { visited.emplace_back(p); }
+  void Progress(int p, std::uint64_t) override { progress.push_back(p); }
+  void ShowMessageAndWait(std::string_view t, MessageIcon i) override {
+    messages.emplace_back(std::string(t), i);
+    events.push_back("message");
+  }
   void Counted(std::uint32_t, std::uint32_t) override {
     if (onCounted) onCounted();
   }
-  void Finishing(const ScanState& s, std::string_view m) override {
+  void Finished(const ScanState& s, std::string_view m) override {
+    events.push_back("finished");
     finishMessage = std::string(m);
     finishFiles = s.FilesScanned;
     finishDetections = s.DetectionCount;
@@ -70,7 +86,7 @@ struct RecordingSink : CandidateSink {
 class ScanRunTest : public ::testing::Test {
  protected:
   ScanRun MakeRun(ScanOptions options = {}) {
-    return ScanRun(state, observer, pump, markers, services, sink, options);
+    return ScanRun(state, observer, checkpoint, markers, services, sink, options);
   }
   void Touch(const std::string& relative, std::size_t size = 4) {
     const fs::path p = dir.path() / relative;
@@ -86,7 +102,7 @@ class ScanRunTest : public ::testing::Test {
   test::TempDir dir;
   ScanState state;
   RecordingObserver observer;
-  NoMessagePump pump;
+  NoPauseCheckpoint checkpoint;
   RecordingMarkers markers;
   RecordingServices services;
   RecordingSink sink{state};
@@ -119,7 +135,17 @@ TEST_F(ScanRunTest, CandidateRulesAndCounts) {
                                                    "VirusDetected=1", "VirusDetected=1"}));
   EXPECT_EQ(services.extractDeletes, 1);
   EXPECT_EQ(services.sounds, 1);
-  EXPECT_EQ(observer.statuses.back(), "STATUS : [ Waiting For Instructions ]");
+  // One file and one archive hand-over per candidate, between the walk's start and the finish.
+  EXPECT_EQ(observer.events.front(), "started");
+  EXPECT_EQ(observer.events[1], "counting");
+  EXPECT_EQ(observer.events[2], "counted");
+  EXPECT_EQ(observer.events[3], "walk");
+  EXPECT_EQ(std::count(observer.events.begin(), observer.events.end(), "file"), 5);
+  EXPECT_EQ(std::count(observer.events.begin(), observer.events.end(), "archive"), 1);
+  EXPECT_EQ(std::vector<std::string>(observer.events.end() - 3, observer.events.end()),
+            (std::vector<std::string>{"finished", "message", "ended"}));
+  EXPECT_EQ(observer.visited.size(), 10u);  // every visited file is shown, candidate or not
+  EXPECT_EQ(observer.progress.size(), 10u);
   EXPECT_FALSE(state.ScanRunning);
   EXPECT_EQ(state.TotalFiles, 0u);  // the end state resets the counts
 }
@@ -132,6 +158,8 @@ TEST_F(ScanRunTest, WithoutTheCountingPassTheSameFilesAreHandedOver) {
   int counted = 0;
   observer.onCounted = [&] { ++counted; };
   Scan(ScanOptions{.CountFirst = false});
+  EXPECT_EQ(std::count(observer.events.begin(), observer.events.end(), "counting"), 0);
+  EXPECT_EQ(std::count(observer.events.begin(), observer.events.end(), "counted"), 1);  // the pass is over
 
   std::sort(sink.files.begin(), sink.files.end());
   EXPECT_EQ(sink.files, (std::vector<std::string>{"a.exe", "c.vbs"}));
@@ -168,7 +196,7 @@ TEST_F(ScanRunTest, DetectionCountDecidesTheFinish) {
     RecordingSink k{s};
     RecordingServices sv;
     s.ScanTarget = tree.path();
-    ScanRun run(s, o, pump, m, sv, k, {});
+    ScanRun run(s, o, checkpoint, m, sv, k, {});
     run.Run();
     ASSERT_EQ(o.messages.size(), 1u);
     EXPECT_EQ(o.messages[0].second, c.icon) << c.detections;
@@ -197,6 +225,32 @@ TEST_F(ScanRunTest, StopDuringTheWalkKeepsWhatWasFound) {
   EXPECT_EQ(observer.finishDetections, 4u);
   EXPECT_EQ(observer.finishMessage, "Scanning aborted !");
   EXPECT_EQ(markers.log.back(), "VirusDetected=2");
+  // The walk reports that it stops before the run finishes.
+  const auto stopping = std::find(observer.events.begin(), observer.events.end(), "stopping");
+  ASSERT_NE(stopping, observer.events.end());
+  EXPECT_EQ(*(stopping + 1), "finished");
+}
+
+// A checkpoint that gives Stop at its first call, as a Stop pressed before the
+// run began is answered there.
+struct StopAtFirstCheckpoint : PauseCheckpoint {
+  explicit StopAtFirstCheckpoint(ScanState& s) : state(s) {}
+  ScanState& state;
+  int calls = 0;
+  void WaitWhilePaused() override {
+    if (calls++ == 0) state.StopRequested = true;
+  }
+};
+
+TEST_F(ScanRunTest, TheFirstCheckpointComesAfterTheBeginStateSoAnEarlyStopCounts) {
+  Touch("a.exe");
+  Touch("b.exe");
+  StopAtFirstCheckpoint early{state};
+  state.ScanTarget = dir.path();
+  ScanRun(state, observer, early, markers, services, sink, {}).Run();
+  EXPECT_TRUE(sink.files.empty());
+  EXPECT_EQ(observer.finishMessage, "Scanning aborted !");
+  EXPECT_EQ(early.calls, 1);  // the walks stop at once
 }
 
 TEST_F(ScanRunTest, ShutdownEndsTheFinishWithoutAMessage) {
@@ -296,7 +350,7 @@ TEST_F(ScanRunTest, ShellHandOverFollowsTheScanCommandsRules) {
   observer.messages.clear();
   EXPECT_FALSE(run.ScanContextMenu("D:\\other"));
   EXPECT_FALSE(run.StartFromCommand("D:\\other\\"));
-  EXPECT_EQ(observer.broughtForward, 2);
+  EXPECT_EQ(observer.alreadyRunning, 2);
   EXPECT_TRUE(observer.messages.empty());
   EXPECT_EQ(state.ScanTarget, dir.path());
   EXPECT_EQ(services.extractDeletes, 0);  // no run finished

@@ -22,7 +22,7 @@ using platform::ListedKind;
 
 struct Counts : ScanObserver {
   std::uint32_t files = 0, folders = 0;
-  void Finishing(const ScanState& s, std::string_view) override {
+  void Finished(const ScanState& s, std::string_view) override {
     files = s.TotalFiles;
     folders = s.TotalFolders;
   }
@@ -101,12 +101,12 @@ TEST_F(ScanWalkTest, LinksToFilesAreScannedLikeTheFiles) {
   fs::create_symlink(dir.path() / "big.bin", dir.path() / "tobig.exe");
   ScanState state;
   Counts counts;
-  NoMessagePump pump;
+  NoPauseCheckpoint checkpoint;
   NoScanMarkers markers;
   ScanServices services;
   Sink sink;
   state.ScanTarget = dir.path();
-  ScanRun(state, counts, pump, markers, services, sink, ScanOptions{}).Run();
+  ScanRun(state, counts, checkpoint, markers, services, sink, ScanOptions{}).Run();
   std::sort(sink.files.begin(), sink.files.end());
   EXPECT_EQ(sink.files, (std::vector<std::string>{"inner.vbs", "plain.exe", "tofile.exe"}));
   // plain.exe, inner.vbs, big.bin, tofile.exe, tobig.exe; the folder link is not a folder.
@@ -129,13 +129,13 @@ TEST_F(ScanWalkTest, FileFilterIsAskedOnlyWhenItFiltersFiles) {
   for (const bool filters : {false, true}) {
     ScanState state;
     Counts counts;
-    NoMessagePump pump;
+    NoPauseCheckpoint checkpoint;
     NoScanMarkers markers;
     ScanServices services;
     Sink sink;
     AskedFilter filter(filters);
     state.ScanTarget = dir.path();
-    ScanRun(state, counts, pump, markers, services, sink, ScanOptions{.Filter = &filter}).Run();
+    ScanRun(state, counts, checkpoint, markers, services, sink, ScanOptions{.Filter = &filter}).Run();
     EXPECT_EQ(filter.folders, 2) << "the sub folder, once per walk";
     EXPECT_EQ(filter.files, filters ? 4 : 0) << "two files, once per walk";
     std::sort(sink.files.begin(), sink.files.end());
@@ -150,12 +150,12 @@ TEST_F(ScanWalkTest, PipesAreCountedButNeverHandedOver) {
   EXPECT_EQ(List().at("pipe.exe"), std::make_pair(ListedKind::OtherFile, std::int64_t{-1}));
   ScanState state;
   Counts counts;
-  NoMessagePump pump;
+  NoPauseCheckpoint checkpoint;
   NoScanMarkers markers;
   ScanServices services;
   Sink sink;
   state.ScanTarget = dir.path();
-  ScanRun(state, counts, pump, markers, services, sink, ScanOptions{}).Run();
+  ScanRun(state, counts, checkpoint, markers, services, sink, ScanOptions{}).Run();
   std::sort(sink.files.begin(), sink.files.end());
   EXPECT_EQ(sink.files, (std::vector<std::string>{"inner.vbs", "plain.exe"}));
   EXPECT_EQ(counts.files, 3u);

@@ -207,8 +207,8 @@ class FixedGuard final : public scan::ProcessGuardSetting {
 };
 class Shown final : public scan::ProcessScanObserver {
  public:
-  void CurrentProcess(std::string_view name) override { names.emplace_back(name); }
-  void ShowDetectionList() override { ++listShown; }
+  void ProcessVisited(std::string_view name) override { names.emplace_back(name); }
+  void ProcessBlocked() override { ++listShown; }
   std::vector<std::string> names;
   int listShown = 0;
 };

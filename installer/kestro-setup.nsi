@@ -1,7 +1,7 @@
 ; KESTRO Antivirus setup (NSIS 3, Unicode). Built by installer/CMakeLists.txt:
 ;   makensis -DVERSION=4.2 -DARCH=x64|x86 -DPROGRAM_DIR=<tree>/out
 ;            -DDATABASE_DIR=<folder of the .avn files> -DICON=<KESTRO.ico>
-;            -DOUTFILE=<setup.exe> kestro-setup.nsi
+;            -DWIZARD_PICTURE=<164 x 314 BMP> -DOUTFILE=<setup.exe> kestro-setup.nsi
 ;
 ; Command line of the setup:
 ;   /S            silent: installs every part that is ticked by default
@@ -12,8 +12,8 @@
 ;   /S                  silent; keeps the quarantine folder
 ;   /REMOVEQUARANTINE   also remove the quarantine folder and the files in it
 
-!ifndef VERSION | ARCH | PROGRAM_DIR | DATABASE_DIR | ICON | OUTFILE
-  !error "VERSION, ARCH, PROGRAM_DIR, DATABASE_DIR, ICON and OUTFILE must be defined"
+!ifndef VERSION | ARCH | PROGRAM_DIR | DATABASE_DIR | ICON | WIZARD_PICTURE | OUTFILE
+  !error "VERSION, ARCH, PROGRAM_DIR, DATABASE_DIR, ICON, WIZARD_PICTURE and OUTFILE must be defined"
 !endif
 
 !if "${ARCH}" == "x64"
@@ -58,6 +58,10 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
+; The welcome and finish pages show the product's own picture (drawn at build
+; time with the program's pictures), not the tool's stock one.
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${WIZARD_PICTURE}"
+!define MUI_UNWELCOMEFINISHPAGE_BITMAP "${WIZARD_PICTURE}"
 !define MUI_ABORTWARNING
 !define MUI_FINISHPAGE_RUN "$INSTDIR\${PROGRAM_EXE}"
 !define MUI_FINISHPAGE_RUN_TEXT "Start ${PRODUCT} now"

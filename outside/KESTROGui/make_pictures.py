@@ -4,8 +4,9 @@
 Shapes are signed-distance functions filled with analytic anti-aliasing, so the
 pictures are crisp at their native size. Only the standard library is used.
 
-    make_pictures.py OUTDIR        writes the BMP files named in KESTROGui.rc
-                                   and KESTRO.ico into OUTDIR
+    make_pictures.py OUTDIR        writes the BMP files named in KESTROGui.rc,
+                                   the setup's welcome picture and KESTRO.ico
+                                   into OUTDIR
 
 The palette and the layout sizes match app/win32/ui_theme.hpp.
 """
@@ -47,6 +48,7 @@ SPLASH_BAND_H = 124
 NAV_ICON_SIZE = 24
 HEADER_BUTTON = 32
 SWITCH_W, SWITCH_H = 44, 24
+SETUP_W, SETUP_H = 164, 314  # the setup wizard's welcome and finish picture
 
 
 def mix(a, b, t):
@@ -345,6 +347,22 @@ def product_logo():
     return c
 
 
+def setup_welcome():
+    """The setup's welcome and finish pages: the header's blue in a tall band,
+    soft circles, the shield and an accent line at its foot (the wizard's
+    164 x 314 picture beside the page's text)."""
+    w, h = SETUP_W, SETUP_H
+    c = Canvas(w, h)
+    c.fill(vertical(HEADER_TOP, HEADER_BOTTOM, 0, h))
+    for cx, cy, r, a in ((150, 24, 110, 0.06), (10, 250, 90, 0.05), (140, 300, 60, 0.04)):
+        c.shape(circle(cx, cy, r), WHITE, (cx - r, cy - r, cx + r, cy + r), alpha=a)
+    # the shield on a faint disc, in the upper part beside the welcome text
+    c.shape(circle(w / 2, 110, 58), WHITE, (w / 2 - 58, 52, w / 2 + 58, 168), alpha=0.07)
+    draw_shield(c, w / 2, 66, 76, 88, ACCENT_LIGHT, ACCENT)
+    c.fill(lambda x, y: ACCENT, (0, h - 4, w, h))
+    return c
+
+
 def switch(on, hover):
     c = Canvas(SWITCH_W, SWITCH_H, CONTENT_BG)
     track = (ACCENT if not hover else SWITCH_ON_HOVER) if on else (SWITCH_OFF if not hover else SWITCH_OFF_HOVER)
@@ -413,6 +431,7 @@ PICTURES = {
     "option_off.bmp": lambda: switch(False, False),    # 111
     "option_on_hover.bmp": lambda: switch(True, True),     # 112
     "option_off_hover.bmp": lambda: switch(False, True),   # 113
+    "setup_welcome.bmp": setup_welcome,            # the setup's, not in the DLL
 }
 
 

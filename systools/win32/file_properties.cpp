@@ -104,12 +104,6 @@ int SystemIconIndex(const std::wstring& path, bool small) {
   return info.iIcon;
 }
 
-void DrawFileIcon(HDC dc, const std::wstring& path, int x, int y) {
-  HIMAGELIST images = SystemImageList(false);
-  if (images == nullptr) return;
-  ImageList_Draw(images, SystemIconIndex(path, false), dc, x, y, ILD_TRANSPARENT);
-}
-
 std::wstring FileCreationText(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return {};

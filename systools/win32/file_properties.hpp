@@ -39,8 +39,6 @@ HICON LoadSignatureIcon(bool isSigned);
 // The system image list and a file's place in it (small or large icons).
 HIMAGELIST SystemImageList(bool small);
 int SystemIconIndex(const std::wstring& path, bool small);
-// The file's 32 x 32 shell icon drawn transparently at (x, y).
-void DrawFileIcon(HDC dc, const std::wstring& path, int x, int y);
 
 // The file's creation date and time as text (short date, then time), empty
 // when it cannot be read.

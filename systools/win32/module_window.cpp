@@ -10,6 +10,7 @@
 #include "systools/path_normalise.hpp"
 #include "systools/process_model.hpp"
 #include "systools/size_text.hpp"
+#include "systools/win32/file_fact_provider.hpp"
 #include "systools/win32/file_properties.hpp"
 #include "systools/win32/panel_ids.hpp"
 #include "systools/win32/process_tools.hpp"
@@ -22,6 +23,38 @@ namespace kestro::systools {
 namespace {
 
 constexpr int kIdFileName = 2399;
+
+constexpr UINT kMsgDetailFactsReady = WM_APP + 60;  // the process file's facts are read
+constexpr UINT kMsgModuleFactsReady = WM_APP + 61;  // module descriptions and icons are read
+
+// The process file's slow facts, read on a worker.
+struct DetailFacts {
+  VersionRecord version;
+  SignatureState signature = SignatureState::NotSigned;
+  winui::OwnedIcon fileIcon;       // the shell's large icon of the file
+  winui::OwnedIcon signatureIcon;  // LoadSignatureIcon of the result
+};
+
+DetailFacts ReadDetailFacts(const std::wstring& path) {
+  DetailFacts facts;
+  facts.version = ReadVersionRecord(path);
+  facts.signature = TestEmbeddedSignature(path);
+  SHFILEINFOW info{};
+  if (SHGetFileInfoW(path.c_str(), 0, &info, sizeof(info), SHGFI_ICON | SHGFI_LARGEICON) != 0)
+    facts.fileIcon.Reset(info.hIcon);
+  facts.signatureIcon.Reset(LoadSignatureIcon(EmbeddedSignatureValue(facts.signature) == 1));
+  return facts;
+}
+
+// A module's slow facts.
+struct ModuleFacts {
+  std::wstring description;
+  int icon = 0;  // place in the small system image list
+};
+
+ModuleFacts ReadModuleFacts(const std::wstring& path) {
+  return {ReadVersionRecord(path)[VersionField::FileDescription], SystemIconIndex(path, true)};
+}
 
 // 8,550 x 6,690 twips.
 constexpr int kWindowWidth = 570;
@@ -48,7 +81,8 @@ using winui::Theme;
 
 class ModuleWindow final : public winui::Window, private winui::ListModel {
  public:
-  ModuleWindow(std::wstring path, DWORD pid) : path_(std::move(path)), pid_(pid) {}
+  ModuleWindow(std::wstring path, DWORD pid, std::wstring programTitle)
+      : path_(std::move(path)), pid_(pid), programTitle_(std::move(programTitle)) {}
 
   static HWND Make(std::unique_ptr<ModuleWindow> window, HWND owner) {
     const Theme& look = Theme::ForWindow(owner);
@@ -66,8 +100,6 @@ class ModuleWindow final : public winui::Window, private winui::ListModel {
          L"Process Detail Info", x, y, width, height, owner, nullptr});
   }
 
-  bool pendingSignatureReport() const { return pendingSignatureReport_; }
-
  protected:
   std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     switch (message) {
@@ -80,6 +112,12 @@ class ModuleWindow final : public winui::Window, private winui::ListModel {
       }
       case kMsgShowDetailPage:
         tabs_.Select(wParam == 1 ? 1 : 0);
+        return 0;
+      case kMsgDetailFactsReady:
+        TakeDetailFacts();
+        return 0;
+      case kMsgModuleFactsReady:
+        TakeModuleFacts();
         return 0;
       case WM_CLOSE:
         DestroyWindow(hwnd());
@@ -144,6 +182,9 @@ class ModuleWindow final : public winui::Window, private winui::ListModel {
     pageBottom_ = client.bottom - du.Y(7) - du.Y(14) - du.Y(5);
     pageRect_ = {margin, pageTop_, client.right - margin, pageBottom_};
 
+    // The files' slow facts are read on workers and filled in when they come.
+    detailFacts_ = std::make_unique<FileFactProvider<DetailFacts>>(hwnd(), kMsgDetailFactsReady, ReadDetailFacts);
+    moduleFacts_ = std::make_unique<FileFactProvider<ModuleFacts>>(hwnd(), kMsgModuleFactsReady, ReadModuleFacts);
     FillDetails(du);
     FillModules(du);
     SetWindowTextW(hwnd(), DetailWindowTitle(path_, pid_).c_str());
@@ -152,32 +193,26 @@ class ModuleWindow final : public winui::Window, private winui::ListModel {
   }
 
   void FillDetails(const winui::DialogUnits& du) {
-    const VersionRecord version = ReadVersionRecord(path_);
     const ProcessDetail detail = ReadProcessDetail(pid_);
-    const SignatureState signature = TestEmbeddedSignature(path_);
-    const bool isSigned = EmbeddedSignatureValue(signature) == 1;
 
     const int left = pageRect_.left + du.X(8);
     const int right = pageRect_.right - du.X(8);
     int y = pageRect_.top + du.Y(8);
 
-    // The file's icon, its name and the two further version lines.
-    SHFILEINFOW info{};
-    if (SHGetFileInfoW(path_.c_str(), 0, &info, sizeof(info), SHGFI_ICON | SHGFI_LARGEICON) != 0)
-      fileIcon_.Reset(info.hIcon);
-    HWND icon = Static(L"", -1, SS_ICON | SS_REALSIZEIMAGE);
-    SendMessageW(icon, STM_SETICON, reinterpret_cast<WPARAM>(fileIcon_.get()), 0);
+    // The file's icon, its name and the two further version lines (the icon
+    // and the version lines come with the file's facts).
+    fileIconControl_ = Static(L"", -1, SS_ICON | SS_REALSIZEIMAGE);
+    HWND icon = fileIconControl_;
     page0_.push_back(icon);
     MoveWindow(icon, left, y, 32, 32, FALSE);
+    fileIconPlace_ = {left, y};
     const int textLeft = left + 32 + du.X(8);
     page0_.push_back(Place(
         Static(FileNameOf(path_).c_str(), kIdFileName, SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, Font::Heading),
         textLeft, y - du.Y(1), right - textLeft, du.Y(11)));
-    page0_.push_back(Place(Static(version[VersionField::CompanyName].c_str(), kIdDetailCompany,
-                                  SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS),
-                           textLeft, y + du.Y(10), right - textLeft, du.Y(9)));
-    page0_.push_back(Place(Static(version[VersionField::FileDescription].c_str(), kIdDetailDescription,
-                                  SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS),
+    page0_.push_back(Place(Static(L"", kIdDetailCompany, SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS), textLeft,
+                           y + du.Y(10), right - textLeft, du.Y(9)));
+    page0_.push_back(Place(Static(L"", kIdDetailDescription, SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS),
                            textLeft, y + du.Y(19), right - textLeft, du.Y(9)));
     y += du.Y(34);
     ruleY_[0] = y;
@@ -186,7 +221,7 @@ class ModuleWindow final : public winui::Window, private winui::ListModel {
     const std::wstring values[] = {
         path_,
         std::to_wstring(pid_),
-        version[VersionField::FileVersion],
+        L"",  // the version, with the file's facts
         FileSizeText(path_),
         FileCreationText(path_),
         detail.ownerAccount,
@@ -206,23 +241,42 @@ class ModuleWindow final : public winui::Window, private winui::ListModel {
     ruleY_[1] = y;
     y += du.Y(7);
 
-    signatureIcon_.Reset(LoadSignatureIcon(isSigned));
-    HWND sigIcon = Static(L"", -1, SS_ICON | SS_REALSIZEIMAGE);
-    SendMessageW(sigIcon, STM_SETICON, reinterpret_cast<WPARAM>(signatureIcon_.get()), 0);
-    page0_.push_back(Place(sigIcon, left, y, 32, 32));
-    page0_.push_back(Place(Static(isSigned ? kSignedText : kNotSignedText, kIdDetailSignature), textLeft,
-                           y + 16 - du.Y(4), right - textLeft, du.Y(9)));
-    if (signature == SignatureState::SignedWithoutSignerSize) pendingSignatureReport_ = true;
+    signatureIconControl_ = Static(L"", -1, SS_ICON | SS_REALSIZEIMAGE);
+    page0_.push_back(Place(signatureIconControl_, left, y, 32, 32));
+    signatureIconPlace_ = {left, y};
+    page0_.push_back(Place(Static(L"", kIdDetailSignature), textLeft, y + 16 - du.Y(4), right - textLeft,
+                           du.Y(9)));
+    detailFacts_->Request(1, {path_});
+  }
+
+  void TakeDetailFacts() {
+    for (FileFactProvider<DetailFacts>::Result& result : detailFacts_->Take()) {
+      DetailFacts& facts = result.fact;
+      const bool isSigned = EmbeddedSignatureValue(facts.signature) == 1;
+      SetDlgItemTextW(hwnd(), kIdDetailCompany, facts.version[VersionField::CompanyName].c_str());
+      SetDlgItemTextW(hwnd(), kIdDetailDescription, facts.version[VersionField::FileDescription].c_str());
+      SetDlgItemTextW(hwnd(), kIdDetailVersion, facts.version[VersionField::FileVersion].c_str());
+      SetDlgItemTextW(hwnd(), kIdDetailSignature, isSigned ? kSignedText : kNotSignedText);
+      fileIcon_ = std::move(facts.fileIcon);
+      signatureIcon_ = std::move(facts.signatureIcon);
+      SendMessageW(fileIconControl_, STM_SETICON, reinterpret_cast<WPARAM>(fileIcon_.get()), 0);
+      SendMessageW(signatureIconControl_, STM_SETICON, reinterpret_cast<WPARAM>(signatureIcon_.get()), 0);
+      // STM_SETICON sizes the control to the icon: put them back in their places.
+      MoveWindow(fileIconControl_, fileIconPlace_.x, fileIconPlace_.y, 32, 32, TRUE);
+      MoveWindow(signatureIconControl_, signatureIconPlace_.x, signatureIconPlace_.y, 32, 32, TRUE);
+      if (facts.signature == SignatureState::SignedWithoutSignerSize)
+        ReportSignatureState(hwnd(), programTitle_, facts.signature);
+    }
   }
 
   void FillModules(const winui::DialogUnits& du) {
     modules_ = ListModules(pid_);
-    descriptions_.clear();
-    icons_.clear();
-    for (const ModuleEntry& module : modules_) {
-      descriptions_.push_back(ReadVersionRecord(module.path)[VersionField::FileDescription]);
-      icons_.push_back(SystemIconIndex(module.path, true));
-    }
+    // Descriptions and icons come from the worker, row by row.
+    descriptions_.assign(modules_.size(), std::wstring());
+    icons_.assign(modules_.size(), 0);
+    std::vector<std::wstring> paths;
+    for (const ModuleEntry& module : modules_) paths.push_back(module.path);
+    moduleFacts_->Request(1, paths);
     const int left = pageRect_.left + du.X(8);
     const int right = pageRect_.right - du.X(8);
     const int top = pageRect_.top + du.Y(7);
@@ -249,6 +303,17 @@ class ModuleWindow final : public winui::Window, private winui::ListModel {
     emptyState_.push_back(Place(picture, (left + right) / 2 - 16, middle - du.Y(16), 32, 32));
     emptyState_.push_back(Place(Static(L"Module not found.", kIdModuleEmpty, SS_CENTER | SS_NOPREFIX), left,
                                 middle + du.Y(8), right - left, du.Y(10)));
+  }
+
+  void TakeModuleFacts() {
+    bool changed = false;
+    for (FileFactProvider<ModuleFacts>::Result& result : moduleFacts_->Take()) {
+      if (result.row >= modules_.size()) continue;
+      descriptions_[result.row] = std::move(result.fact.description);
+      icons_[result.row] = result.fact.icon;
+      changed = true;
+    }
+    if (changed) moduleList_.RedrawRows();
   }
 
   HWND Place(HWND control, int x, int y, int width, int height) {
@@ -278,6 +343,12 @@ class ModuleWindow final : public winui::Window, private winui::ListModel {
 
   std::wstring path_;
   DWORD pid_;
+  std::wstring programTitle_;
+  std::unique_ptr<FileFactProvider<DetailFacts>> detailFacts_;
+  std::unique_ptr<FileFactProvider<ModuleFacts>> moduleFacts_;
+  HWND fileIconControl_ = nullptr;
+  HWND signatureIconControl_ = nullptr;
+  POINT fileIconPlace_{}, signatureIconPlace_{};
   winui::TabStrip tabs_;
   winui::ListView moduleList_;
   std::vector<HWND> page0_, page1_, emptyState_;
@@ -289,7 +360,6 @@ class ModuleWindow final : public winui::Window, private winui::ListModel {
   std::vector<ModuleEntry> modules_;
   std::vector<std::wstring> descriptions_;
   std::vector<int> icons_;
-  bool pendingSignatureReport_ = false;
 };
 
 }  // namespace
@@ -299,13 +369,9 @@ HWND ShowProcessDetail(HWND owner, const std::wstring& programTitle, const std::
     MessageBoxW(owner, kTooLargeText, programTitle.c_str(), MB_OK | MB_ICONWARNING);
     return nullptr;
   }
-  auto window = std::make_unique<ModuleWindow>(path, pid);
-  ModuleWindow* object = window.get();
-  HWND made = ModuleWindow::Make(std::move(window), owner);
+  HWND made = ModuleWindow::Make(std::make_unique<ModuleWindow>(path, pid, programTitle), owner);
   if (made == nullptr) return nullptr;  // the object is gone with the failed window
-  const bool report = object->pendingSignatureReport();
   ShowWindow(made, SW_SHOW);
-  if (report) ReportSignatureState(made, programTitle, SignatureState::SignedWithoutSignerSize);
   return made;
 }
 

@@ -7,15 +7,16 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "platform/system_folders.hpp"
 #include "systools/path_normalise.hpp"
 #include "systools/process_model.hpp"
+#include "systools/win32/file_fact_provider.hpp"
 #include "systools/win32/file_properties.hpp"
 #include "systools/win32/module_window.hpp"
 #include "systools/win32/panel_ids.hpp"
 #include "systools/win32/process_tools.hpp"
-#include "systools/win32/signature_provider.hpp"
 #include "systools/win32/tools_panels.hpp"
 #include "winui/list_view.hpp"
 #include "winui/popup_menu.hpp"
@@ -26,6 +27,21 @@ namespace {
 
 constexpr UINT kMsgShowInfo = WM_APP + 50;         // fill the information box for the selected row
 constexpr UINT kMsgSignaturesReady = WM_APP + 51;  // the signature worker has results
+constexpr UINT kMsgIconsReady = WM_APP + 52;       // the icon worker has results
+constexpr UINT kMsgInfoReady = WM_APP + 53;        // the information box's facts are read
+
+// What the information box shows of the selected process's file.
+struct InfoFacts {
+  VersionRecord version;
+  int largeIcon = -1;  // place in the system image list; -1: none
+};
+
+InfoFacts ReadInfoFacts(const std::wstring& path) {
+  InfoFacts facts;
+  facts.version = ReadVersionRecord(path);
+  facts.largeIcon = SystemIconIndex(path, false);
+  return facts;
+}
 
 // The system's Run dialog, shell32 export number 61.
 using RunFileDialogFn = void(WINAPI*)(HWND, HICON, LPCWSTR, LPCWSTR, LPCWSTR, UINT);
@@ -63,6 +79,12 @@ class ProcessPanel final : public winui::Window, private winui::ListModel {
       case kMsgSignaturesReady:
         TakeSignatures();
         return 0;
+      case kMsgIconsReady:
+        TakeIcons();
+        return 0;
+      case kMsgInfoReady:
+        TakeInfo();
+        return 0;
       case kMsgPrepareMenu:
         PrepareMenu();
         return reinterpret_cast<LRESULT>(menu_.handle());
@@ -97,7 +119,11 @@ class ProcessPanel final : public winui::Window, private winui::ListModel {
     infoBox_ = layout().Add(nullptr, {margin, infoTop, kReference.width - margin, kReference.height - margin},
                             winui::kAnchorLeft | winui::kAnchorRight | winui::kAnchorBottom);
     BuildMenu();
-    signatures_ = std::make_unique<SignatureProvider>(hwnd(), kMsgSignaturesReady);
+    // The files' slow facts are read on workers and come back as messages.
+    signatures_ = std::make_unique<SignatureProvider>(hwnd(), kMsgSignaturesReady, TestEmbeddedSignature);
+    iconFacts_ = std::make_unique<FileFactProvider<int>>(
+        hwnd(), kMsgIconsReady, [](const std::wstring& path) { return SystemIconIndex(path, true); });
+    info_ = std::make_unique<FileFactProvider<InfoFacts>>(hwnd(), kMsgInfoReady, ReadInfoFacts);
     Refresh();
     return true;
   }
@@ -156,7 +182,7 @@ class ProcessPanel final : public winui::Window, private winui::ListModel {
   std::wstring CellText(std::size_t row, int column) const override {
     return ProcessCellText(rows_[row], static_cast<ProcessColumn>(column));
   }
-  int RowImage(std::size_t row) const override { return icons_[row]; }
+  int RowImage(std::size_t row) const override { return rowIcons_[row]; }
 
   void BuildMenu() {
     // "&Processes / Tools" (mnuT) in its order.
@@ -191,8 +217,12 @@ class ProcessPanel final : public winui::Window, private winui::ListModel {
     }
     ProcessListing listing = ListProcesses();
     rows_ = std::move(listing.rows);
-    icons_.clear();
-    for (const ProcessRow& row : rows_) icons_.push_back(SystemIconIndex(row.path, true));
+    // Icons: a file's known icon at once, the others when the worker has them.
+    rowIcons_.clear();
+    for (const ProcessRow& row : rows_) {
+      const auto known = knownIcons_.find(row.path);
+      rowIcons_.push_back(known != knownIcons_.end() ? known->second : 0);
+    }
     list_.Reload();
     FitColumns();
     // Selecting the same processes again is not a new choice of the user's: it
@@ -212,7 +242,20 @@ class ProcessPanel final : public winui::Window, private winui::ListModel {
       if (known != knownSignatures_.end()) row.signedFile = EmbeddedSignatureValue(known->second) == 1;
       paths.push_back(row.path);
     }
-    signatures_->Request(++generation_, paths);
+    ++generation_;
+    signatures_->Request(generation_, paths);
+    iconFacts_->Request(generation_, paths);
+  }
+
+  void TakeIcons() {
+    bool changed = false;
+    for (const FileFactProvider<int>::Result& result : iconFacts_->Take()) {
+      if (result.generation != generation_ || result.row >= rows_.size()) continue;
+      knownIcons_[rows_[result.row].path] = result.fact;
+      changed = changed || rowIcons_[result.row] != result.fact;
+      rowIcons_[result.row] = result.fact;
+    }
+    if (changed) list_.RedrawRows();
   }
 
   void TakeSignatures() {
@@ -220,11 +263,11 @@ class ProcessPanel final : public winui::Window, private winui::ListModel {
     for (const SignatureProvider::Result& result : signatures_->Take()) {
       if (result.generation != generation_ || result.row >= rows_.size()) continue;
       ProcessRow& row = rows_[result.row];
-      knownSignatures_[row.path] = result.state;
-      const bool isSigned = EmbeddedSignatureValue(result.state) == 1;
+      knownSignatures_[row.path] = result.fact;
+      const bool isSigned = EmbeddedSignatureValue(result.fact) == 1;
       changed = changed || row.signedFile != isSigned;
       row.signedFile = isSigned;
-      ReportSignatureState(Owner(), host_.programTitle, result.state);
+      ReportSignatureState(Owner(), host_.programTitle, result.fact);
     }
     if (changed) list_.RedrawRows();
   }
@@ -353,8 +396,17 @@ class ProcessPanel final : public winui::Window, private winui::ListModel {
       return;
     }
     infoPath_ = path;
-    infoVersion_ = ReadVersionRecord(path);
+    infoFacts_.reset();  // shown when the worker has read them
+    info_->Request(++infoGeneration_, {path});
     InvalidateRect(hwnd(), &infoRect_, FALSE);
+  }
+
+  void TakeInfo() {
+    for (FileFactProvider<InfoFacts>::Result& result : info_->Take()) {
+      if (result.generation != infoGeneration_) continue;
+      infoFacts_ = std::move(result.fact);
+      InvalidateRect(hwnd(), &infoRect_, FALSE);
+    }
   }
 
   bool PaintsClient() const override { return true; }
@@ -378,9 +430,12 @@ class ProcessPanel final : public winui::Window, private winui::ListModel {
                       hint, Font::Body, colours::kTextMuted);
       return;
     }
-    DrawFileIcon(dc, infoPath_, infoRect_.left + pad, iconTop);
-    const std::wstring lines[3] = {infoVersion_[VersionField::CompanyName], infoPath_,
-                                   infoVersion_[VersionField::FileDescription]};
+    if (infoFacts_ && infoFacts_->largeIcon >= 0) {
+      ImageList_Draw(SystemImageList(false), infoFacts_->largeIcon, dc, infoRect_.left + pad, iconTop,
+                     ILD_TRANSPARENT);
+    }
+    const std::wstring lines[3] = {infoFacts_ ? infoFacts_->version[VersionField::CompanyName] : L"", infoPath_,
+                                   infoFacts_ ? infoFacts_->version[VersionField::FileDescription] : L""};
     for (int i = 0; i < 3; ++i) {
       RECT r = {textLeft, iconTop + i * line - du.Y(1), infoRect_.right - pad,
                 iconTop + (i + 1) * line - du.Y(1)};
@@ -392,14 +447,17 @@ class ProcessPanel final : public winui::Window, private winui::ListModel {
 
   ToolsPanelHost host_;
   std::unique_ptr<SignatureProvider> signatures_;
+  std::unique_ptr<FileFactProvider<int>> iconFacts_;
+  std::unique_ptr<FileFactProvider<InfoFacts>> info_;
   std::uint64_t generation_ = 0;  // of the rows shown
   std::map<std::wstring, SignatureState> knownSignatures_;
+  std::map<std::wstring, int> knownIcons_;
   winui::ListView list_;
   winui::PopupMenu menu_;
   HMENU actionsMenu_ = nullptr;
   HMENU priorityMenu_ = nullptr;
   std::vector<ProcessRow> rows_;
-  std::vector<int> icons_;
+  std::vector<int> rowIcons_;
   SuspendMenuState suspendState_;
   std::wstring exploreTarget_;
   bool sized_ = false;
@@ -407,7 +465,8 @@ class ProcessPanel final : public winui::Window, private winui::ListModel {
   std::size_t infoBox_ = 0;  // the information box's place in layout()
   RECT infoRect_{};
   std::wstring infoPath_;
-  VersionRecord infoVersion_;
+  std::optional<InfoFacts> infoFacts_;  // unset until the worker has read them
+  std::uint64_t infoGeneration_ = 0;
 };
 
 }  // namespace

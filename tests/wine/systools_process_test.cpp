@@ -217,6 +217,14 @@ TEST_F(ProcessPanelTest, DetailWindowShowsTheParentAndThenThatItIsGone) {
   EXPECT_EQ(text(detail, kIdDetailPid), std::to_wstring(child));
   EXPECT_EQ(text(detail, kIdDetailParentPid), std::to_wstring(parent->pid()));
   EXPECT_EQ(text(detail, kIdDetailParentName), L"kestro_systools_sleeper.exe");
+  // The file's version and signature are read on a worker and filled in when
+  // they come: the window was made without waiting for them.
+  ASSERT_TRUE(test::WaitFor(
+      [&] {
+        test::PumpMessages(std::chrono::milliseconds(20));
+        return !text(detail, kIdDetailSignature).empty();
+      },
+      std::chrono::seconds(10)));
   EXPECT_EQ(text(detail, kIdDetailVersion), L"N/A");
   EXPECT_EQ(text(detail, kIdDetailSignature), L"( This file is not contain a valid digital signature )");
   EXPECT_NE(text(detail, kIdDetailUserName).find(L'\\'), std::wstring::npos);

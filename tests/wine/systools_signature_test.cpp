@@ -7,7 +7,7 @@
 #include <atomic>
 #include <chrono>
 
-#include "systools/win32/signature_provider.hpp"
+#include "systools/win32/file_fact_provider.hpp"
 #include "tests/wine/com_wine_support.hpp"
 
 namespace kestro::systools {
@@ -56,9 +56,9 @@ TEST(SignatureProviderTest, ChecksRunOnAWorkerAndOnlyTheLatestRequestIsAnswered)
   ASSERT_EQ(results.size(), 2u);
   EXPECT_EQ(results[0].generation, 2u);
   EXPECT_EQ(results[0].row, 0u);
-  EXPECT_EQ(results[0].state, SignatureState::Signed);
+  EXPECT_EQ(results[0].fact, SignatureState::Signed);
   EXPECT_EQ(results[1].generation, 2u);
-  EXPECT_EQ(results[1].state, SignatureState::NotSigned);
+  EXPECT_EQ(results[1].fact, SignatureState::NotSigned);
   CloseHandle(release);
   DestroyWindow(target);
 }

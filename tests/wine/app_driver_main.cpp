@@ -5,7 +5,9 @@
 //   kestro_app_driver rect CLASS                  prints "X Y WIDTH HEIGHT" of it
 //   kestro_app_driver page INDEX                  clicks navigation entry INDEX
 //   kestro_app_driver tools-tab N                 clicks tab N (from 1) of the tools page
-//   kestro_app_driver click-button TEXT           clicks the main window's button TEXT
+//   kestro_app_driver click-button TEXT [CLASS]   clicks the button TEXT of the main window (or of
+//                                                 the top window of CLASS, such as a wizard)
+//   kestro_app_driver wait-button TEXT CLASS SECONDS  until the top window of CLASS shows a button TEXT
 //   kestro_app_driver wait-enabled TEXT SECONDS   until the main window's button TEXT is enabled
 //   kestro_app_driver wait-text ID TEXT SECONDS   until control ID of the main window shows TEXT;
 //                                                 prints the control's last text (UTF-8)
@@ -85,7 +87,7 @@ std::wstring TextOf(HWND window) {
 }
 
 int Usage() {
-  std::fputs("usage: kestro_app_driver wait-window|rect|page|tools-tab|click-button|wait-enabled|wait-text|close|answer|wait-gone ...\n", stderr);
+  std::fputs("usage: kestro_app_driver wait-window|rect|page|tools-tab|click-button|wait-button|wait-enabled|wait-text|close|answer|wait-gone ...\n", stderr);
   return 2;
 }
 
@@ -132,10 +134,23 @@ int wmain(int argc, wchar_t** argv) {
     PostMessageW(tools, WM_LBUTTONUP, 0, at);
     return 0;
   }
-  if (command == L"click-button" && argc == 3) {
-    if (main == nullptr) return 1;
+  if (command == L"wait-button" && argc == 5) {
+    const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(_wtof(argv[4]) * 1000);
+    for (;;) {
+      HWND owner = FindWindowW(argv[3], nullptr);
+      ButtonSearch search{argv[2], nullptr};
+      if (owner != nullptr) EnumChildWindows(owner, FindButton, reinterpret_cast<LPARAM>(&search));
+      if (search.found != nullptr) return 0;
+      if (GetTickCount64() >= end) return 1;
+      Sleep(100);
+    }
+  }
+  if (command == L"click-button" && (argc == 3 || argc == 4)) {
+    // In the main window, or in the top window of the class given (a wizard).
+    HWND owner = argc == 4 ? FindWindowW(argv[3], nullptr) : main;
+    if (owner == nullptr) return 1;
     ButtonSearch search{argv[2], nullptr};
-    EnumChildWindows(main, FindButton, reinterpret_cast<LPARAM>(&search));
+    EnumChildWindows(owner, FindButton, reinterpret_cast<LPARAM>(&search));
     if (search.found == nullptr) return 1;
     PostMessageW(search.found, BM_CLICK, 0, 0);
     return 0;

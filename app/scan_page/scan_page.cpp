@@ -44,6 +44,7 @@ constexpr UINT_PTR kDisplayTimer = 1;
 constexpr UINT kDisplayIntervalMs = 33;    // about 30 refreshes a second
 constexpr ULONGLONG kRowIntervalMs = 250;  // new detection rows, about 4 times a second
 constexpr UINT kWakeMessage = WM_APP + 1;
+constexpr UINT kFolderFactsReady = WM_APP + 2;  // the folder tree's worker has read something
 constexpr int kTabDirectoryIndex = 0;
 constexpr int kTabReportIndex = 1;
 
@@ -167,6 +168,9 @@ std::optional<LRESULT> ScanPage::OnMessage(UINT message, WPARAM wParam, LPARAM l
     case kWakeMessage:
       ui_.RunPending();
       return 0;
+    case kFolderFactsReady:
+      tree_.OnFactsReady();
+      return 0;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
       return ControlColour(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
@@ -204,7 +208,7 @@ bool ScanPage::OnCreate() {
   target_ =
       make(L"EDIT", ctx_.ScanTarget.wstring(), ES_AUTOHSCROLL | WS_TABSTOP, kTargetBox, WS_EX_CLIENTEDGE);
   scanNow_ = make(L"BUTTON", Wide(kScanNowCaption), BS_DEFPUSHBUTTON | WS_TABSTOP, kScanNow);
-  tree_.Create(page, kFolderTree);
+  tree_.Create(page, kFolderTree, kFolderFactsReady);
   tree_.LoadDrives();
   directoryControls_ = {heading_, hint_, targetCaption_, target_, scanNow_, tree_.Handle()};
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "systools/version_record.hpp"
+#include "winui/fact_worker.hpp"
 
 namespace kestro::systools {
 
@@ -23,6 +24,9 @@ enum class SignatureState {
   SignedWithoutSignerSize,  // signed, but the signer information's size could not be read
 };
 SignatureState TestEmbeddedSignature(const std::wstring& path);
+// The process list's embedded-signature checks on a worker (a check that
+// fails: not signed).
+using SignatureProvider = winui::FactWorker<SignatureState>;
 // 1 when signed (in either form), else 0.
 int EmbeddedSignatureValue(SignatureState state);
 // Shows "Unable to determine buffer size for CryptMsgGetParam !" for a

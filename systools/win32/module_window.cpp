@@ -10,7 +10,6 @@
 #include "systools/path_normalise.hpp"
 #include "systools/process_model.hpp"
 #include "systools/size_text.hpp"
-#include "systools/win32/file_fact_provider.hpp"
 #include "systools/win32/file_properties.hpp"
 #include "systools/win32/panel_ids.hpp"
 #include "systools/win32/process_tools.hpp"
@@ -183,8 +182,8 @@ class ModuleWindow final : public winui::Window, private winui::ListModel {
     pageRect_ = {margin, pageTop_, client.right - margin, pageBottom_};
 
     // The files' slow facts are read on workers and filled in when they come.
-    detailFacts_ = std::make_unique<FileFactProvider<DetailFacts>>(hwnd(), kMsgDetailFactsReady, ReadDetailFacts);
-    moduleFacts_ = std::make_unique<FileFactProvider<ModuleFacts>>(hwnd(), kMsgModuleFactsReady, ReadModuleFacts);
+    detailFacts_ = std::make_unique<winui::FactWorker<DetailFacts>>(hwnd(), kMsgDetailFactsReady, ReadDetailFacts);
+    moduleFacts_ = std::make_unique<winui::FactWorker<ModuleFacts>>(hwnd(), kMsgModuleFactsReady, ReadModuleFacts);
     FillDetails(du);
     FillModules(du);
     SetWindowTextW(hwnd(), DetailWindowTitle(path_, pid_).c_str());
@@ -250,7 +249,7 @@ class ModuleWindow final : public winui::Window, private winui::ListModel {
   }
 
   void TakeDetailFacts() {
-    for (FileFactProvider<DetailFacts>::Result& result : detailFacts_->Take()) {
+    for (winui::FactWorker<DetailFacts>::Result& result : detailFacts_->Take()) {
       DetailFacts& facts = result.fact;
       const bool isSigned = EmbeddedSignatureValue(facts.signature) == 1;
       SetDlgItemTextW(hwnd(), kIdDetailCompany, facts.version[VersionField::CompanyName].c_str());
@@ -307,7 +306,7 @@ class ModuleWindow final : public winui::Window, private winui::ListModel {
 
   void TakeModuleFacts() {
     bool changed = false;
-    for (FileFactProvider<ModuleFacts>::Result& result : moduleFacts_->Take()) {
+    for (winui::FactWorker<ModuleFacts>::Result& result : moduleFacts_->Take()) {
       if (result.row >= modules_.size()) continue;
       descriptions_[result.row] = std::move(result.fact.description);
       icons_[result.row] = result.fact.icon;
@@ -344,8 +343,8 @@ class ModuleWindow final : public winui::Window, private winui::ListModel {
   std::wstring path_;
   DWORD pid_;
   std::wstring programTitle_;
-  std::unique_ptr<FileFactProvider<DetailFacts>> detailFacts_;
-  std::unique_ptr<FileFactProvider<ModuleFacts>> moduleFacts_;
+  std::unique_ptr<winui::FactWorker<DetailFacts>> detailFacts_;
+  std::unique_ptr<winui::FactWorker<ModuleFacts>> moduleFacts_;
   HWND fileIconControl_ = nullptr;
   HWND signatureIconControl_ = nullptr;
   POINT fileIconPlace_{}, signatureIconPlace_{};

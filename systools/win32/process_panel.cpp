@@ -12,7 +12,6 @@
 #include "platform/system_folders.hpp"
 #include "systools/path_normalise.hpp"
 #include "systools/process_model.hpp"
-#include "systools/win32/file_fact_provider.hpp"
 #include "systools/win32/file_properties.hpp"
 #include "systools/win32/module_window.hpp"
 #include "systools/win32/panel_ids.hpp"
@@ -121,9 +120,9 @@ class ProcessPanel final : public winui::Window, private winui::ListModel {
     BuildMenu();
     // The files' slow facts are read on workers and come back as messages.
     signatures_ = std::make_unique<SignatureProvider>(hwnd(), kMsgSignaturesReady, TestEmbeddedSignature);
-    iconFacts_ = std::make_unique<FileFactProvider<int>>(
+    iconFacts_ = std::make_unique<winui::FactWorker<int>>(
         hwnd(), kMsgIconsReady, [](const std::wstring& path) { return SystemIconIndex(path, true); });
-    info_ = std::make_unique<FileFactProvider<InfoFacts>>(hwnd(), kMsgInfoReady, ReadInfoFacts);
+    info_ = std::make_unique<winui::FactWorker<InfoFacts>>(hwnd(), kMsgInfoReady, ReadInfoFacts);
     Refresh();
     return true;
   }
@@ -249,7 +248,7 @@ class ProcessPanel final : public winui::Window, private winui::ListModel {
 
   void TakeIcons() {
     bool changed = false;
-    for (const FileFactProvider<int>::Result& result : iconFacts_->Take()) {
+    for (const winui::FactWorker<int>::Result& result : iconFacts_->Take()) {
       if (result.generation != generation_ || result.row >= rows_.size()) continue;
       knownIcons_[rows_[result.row].path] = result.fact;
       changed = changed || rowIcons_[result.row] != result.fact;
@@ -402,7 +401,7 @@ class ProcessPanel final : public winui::Window, private winui::ListModel {
   }
 
   void TakeInfo() {
-    for (FileFactProvider<InfoFacts>::Result& result : info_->Take()) {
+    for (winui::FactWorker<InfoFacts>::Result& result : info_->Take()) {
       if (result.generation != infoGeneration_) continue;
       infoFacts_ = std::move(result.fact);
       InvalidateRect(hwnd(), &infoRect_, FALSE);
@@ -447,8 +446,8 @@ class ProcessPanel final : public winui::Window, private winui::ListModel {
 
   ToolsPanelHost host_;
   std::unique_ptr<SignatureProvider> signatures_;
-  std::unique_ptr<FileFactProvider<int>> iconFacts_;
-  std::unique_ptr<FileFactProvider<InfoFacts>> info_;
+  std::unique_ptr<winui::FactWorker<int>> iconFacts_;
+  std::unique_ptr<winui::FactWorker<InfoFacts>> info_;
   std::uint64_t generation_ = 0;  // of the rows shown
   std::map<std::wstring, SignatureState> knownSignatures_;
   std::map<std::wstring, int> knownIcons_;

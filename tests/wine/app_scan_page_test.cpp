@@ -456,9 +456,17 @@ TEST_F(ScanPageTest, SelectingATreeNodeWritesItsFolderAndTheRootWritesMyComputer
   SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(drive));
   EXPECT_EQ(Text(Control(kTargetBox)), L"C:\\");
   SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(drive));
-  const HTREEITEM folder = reinterpret_cast<HTREEITEM>(
-      SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(drive)));
+  // The drive's folders are read on a worker when it is expanded, and added
+  // when they come.
+  HTREEITEM folder = nullptr;
+  EXPECT_TRUE(PumpUntil([&] {
+    folder = reinterpret_cast<HTREEITEM>(
+        SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(drive)));
+    return folder != nullptr;
+  }));
   ASSERT_NE(folder, nullptr) << "the drive's folders are read when it is expanded";
+  EXPECT_NE(SendMessageW(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(drive), TVIS_EXPANDED) & TVIS_EXPANDED, 0)
+      << "the drive shows its folders";
   SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(folder));
   const std::wstring folderTarget = Text(Control(kTargetBox));
   EXPECT_EQ(folderTarget.substr(0, 3), L"C:\\");

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <chrono>
 
-#include "systools/win32/file_fact_provider.hpp"
+#include "systools/win32/file_properties.hpp"
 #include "tests/wine/com_wine_support.hpp"
 
 namespace kestro::systools {

@@ -1,8 +1,9 @@
-// Slow facts of files (signature checks, icons, version records) fetched off
-// the window thread: a worker fetches each file's fact, and the results are
-// posted back to the window, which takes them when its message comes. A new
-// request replaces the work not yet done; results of an older request are never
-// handed out. The window thread never waits for a file.
+// Slow facts of files and folders (signature checks, icons, version records,
+// folder listings) fetched off the window thread: a worker fetches each path's
+// fact, and the results are posted back to the window, which takes them when
+// its message comes. A new request replaces the work not yet done; results of
+// an older request are never handed out. The window thread never waits for a
+// file or the network.
 #pragma once
 
 #include <windows.h>
@@ -18,12 +19,10 @@
 #include <utility>
 #include <vector>
 
-#include "systools/win32/file_properties.hpp"
-
-namespace kestro::systools {
+namespace kestro::winui {
 
 template <typename Fact>
-class FileFactProvider {
+class FactWorker {
  public:
   // Runs on the worker; a fetch that throws gives Fact{}.
   using Fetch = std::function<Fact(const std::wstring& path)>;
@@ -34,10 +33,10 @@ class FileFactProvider {
   };
 
   // Results are announced by posting `message` to `target` (once until taken).
-  FileFactProvider(HWND target, UINT message, Fetch fetch)
+  FactWorker(HWND target, UINT message, Fetch fetch)
       : target_(target), message_(message), fetch_(std::move(fetch)), worker_([this] { Run(); }) {}
   // Stops the worker after the fetch in progress; nothing is posted after.
-  ~FileFactProvider() {
+  ~FactWorker() {
     {
       std::lock_guard<std::mutex> hold(lock_);
       stopping_ = true;
@@ -46,8 +45,8 @@ class FileFactProvider {
     wake_.notify_all();
     worker_.join();
   }
-  FileFactProvider(const FileFactProvider&) = delete;
-  FileFactProvider& operator=(const FileFactProvider&) = delete;
+  FactWorker(const FactWorker&) = delete;
+  FactWorker& operator=(const FactWorker&) = delete;
 
   // The files of request `generation`, row by row; replaces earlier work.
   void Request(std::uint64_t generation, const std::vector<std::wstring>& paths) {
@@ -57,6 +56,15 @@ class FileFactProvider {
       jobs_.clear();
       for (std::size_t row = 0; row < paths.size(); ++row) jobs_.push_back({generation, row, paths[row]});
       std::erase_if(results_, [generation](const Result& result) { return result.generation != generation; });
+    }
+    wake_.notify_all();
+  }
+
+  // One more path for the latest request, after the work already queued.
+  void Add(std::size_t row, std::wstring path) {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      jobs_.push_back({latest_, row, std::move(path)});
     }
     wake_.notify_all();
   }
@@ -124,7 +132,4 @@ class FileFactProvider {
   std::thread worker_;  // last: starts once everything above is ready
 };
 
-// The process list's embedded-signature checks (a fetch that fails: not signed).
-using SignatureProvider = FileFactProvider<SignatureState>;
-
-}  // namespace kestro::systools
+}  // namespace kestro::winui

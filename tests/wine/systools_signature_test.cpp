@@ -1,4 +1,5 @@
-// The process list's signature checks run on a worker and come back to the
+// Slow file facts (the process list's signature checks, a folder tree's listings)
+// run on a worker and come back to the
 // window by a posted message, the latest request's only.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -76,6 +77,51 @@ TEST(SignatureProviderTest, GoingAwayWithWorkQueuedDoesNotWaitForIt) {
     test::WaitFor([&] { return checks.load() >= 1; }, std::chrono::seconds(5));
   }  // stops after the check in progress
   EXPECT_LE(checks.load(), 2);
+  DestroyWindow(target);
+}
+
+// Paths added one at a time (a folder tree's expansions) queue behind the
+// request's own and answer in its generation; a new request drops them.
+TEST(FactWorkerTest, AddedPathsJoinTheLatestRequestUntilANewOneComes) {
+  HWND target = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  ASSERT_NE(target, nullptr);
+  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<int> fetched{0};
+  std::vector<winui::FactWorker<std::size_t>::Result> results;
+  {
+    winui::FactWorker<std::size_t> worker(target, kReady, [&](const std::wstring& path) {
+      ++fetched;
+      if (path == L"hold") WaitForSingleObject(release, 10000);
+      return path.size();
+    });
+    worker.Request(7, {L"hold"});
+    ASSERT_TRUE(test::WaitFor([&] { return fetched.load() == 1; }, std::chrono::seconds(5)));
+    worker.Add(3, L"abc");
+    worker.Add(5, L"abcde");
+    SetEvent(release);
+    ASSERT_TRUE(test::WaitFor(
+        [&] {
+          MSG message;
+          while (PeekMessageW(&message, target, kReady, kReady, PM_REMOVE)) {
+            for (auto& result : worker.Take()) results.push_back(result);
+          }
+          return results.size() >= 3;
+        },
+        std::chrono::seconds(10)));
+    // A new request: the paths added to the old one are not fetched any more.
+    ResetEvent(release);
+    worker.Request(8, {L"hold"});
+    worker.Add(9, L"dropped");
+    worker.Request(9, {});
+    SetEvent(release);
+  }
+  ASSERT_EQ(results.size(), 3u);
+  for (const auto& result : results) {
+    EXPECT_EQ(result.generation, 7u);
+    EXPECT_EQ(result.fact, result.row == 0 ? 4u : result.row);  // "hold", "abc", "abcde"
+  }
+  EXPECT_LE(fetched.load(), 4) << "the path added to a replaced request was fetched";
+  CloseHandle(release);
   DestroyWindow(target);
 }
 

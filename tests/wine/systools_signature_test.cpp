@@ -1,6 +1,6 @@
 // Slow file facts (the process list's signature checks, a folder tree's listings)
-// run on a worker and come back to the
-// window by a posted message, the latest request's only.
+// run on a worker and come back to the window by a posted message, the latest
+// request's only.
 #include <gtest/gtest.h>
 #include <windows.h>
 

@@ -1,6 +1,7 @@
 // The launcher row: the virtual keyboard and five system tools. Each button
 // acts on the user's click only, and opens its tool with the shell's "open"
-// verb, so the tool runs with the program's own rights.
+// verb, so the tool runs with the program's own rights. The tools' icons are
+// read from their files on a worker and drawn when they come.
 #include <windows.h>
 // The Windows headers below build on the types above.
 #include <shellapi.h>
@@ -8,27 +9,37 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "systools/launcher_model.hpp"
 #include "systools/win32/panel_ids.hpp"
 #include "systools/win32/tools_panels.hpp"
+#include "winui/fact_worker.hpp"
 #include "winui/handles.hpp"
 #include "winui/window.hpp"
 
 namespace kestro::systools {
 namespace {
 
-// The tool's own small icon, found on the search path; the stock application
-// icon when the tool or its icon is missing.
-HICON ToolIcon(const wchar_t* program) {
-  wchar_t found[MAX_PATH] = {};
+constexpr UINT kMsgIconsReady = WM_APP + 70;  // the tools' icons are read
+
+// The small icon in the file `program`; the stock application icon when the
+// file or its icon is missing.
+winui::OwnedIcon ToolIcon(const std::wstring& program) {
   HICON icon = nullptr;
-  if (SearchPathW(nullptr, program, nullptr, MAX_PATH, found, nullptr) != 0 &&
-      ExtractIconExW(found, 0, nullptr, &icon, 1) == 1 && icon != nullptr) {
-    return icon;
-  }
-  return static_cast<HICON>(
-      LoadImageW(nullptr, MAKEINTRESOURCEW(32512) /* IDI_APPLICATION */, IMAGE_ICON, 16, 16, LR_SHARED));
+  if (!program.empty() && ExtractIconExW(program.c_str(), 0, nullptr, &icon, 1) == 1 && icon != nullptr)
+    return winui::OwnedIcon(icon);
+  return winui::OwnedIcon(static_cast<HICON>(
+      LoadImageW(nullptr, MAKEINTRESOURCEW(32512) /* IDI_APPLICATION */, IMAGE_ICON, 16, 16, LR_SHARED)));
+}
+
+// The file a launcher's icon comes from: the program it starts, or the
+// system's on-screen keyboard for the virtual keyboard.
+std::wstring IconFile(const Launcher& launcher) {
+  if (launcher.program == nullptr)
+    return platform::SystemProgram(platform::SystemProgramFolder::System, L"osk.exe").wstring();
+  return platform::SystemProgram(launcher.where, launcher.program).wstring();
 }
 
 namespace colours = winui::colours;
@@ -41,16 +52,22 @@ class LauncherRow final : public winui::Window {
 
  protected:
   bool OnCreate() override {
+    std::vector<std::wstring> files;
     for (std::size_t i = 0; i < kLaunchers.size(); ++i) {
       buttons_[i] = AddControl(L"BUTTON", kLaunchers[i].caption, WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW,
                                kIdLauncherBase + static_cast<int>(i));
-      icons_[i].Reset(ToolIcon(kLaunchers[i].program != nullptr ? kLaunchers[i].program : L"osk.exe"));
+      files.push_back(IconFile(kLaunchers[i]));
     }
+    iconWorker_ = std::make_unique<winui::FactWorker<winui::OwnedIcon>>(hwnd(), kMsgIconsReady, ToolIcon);
+    iconWorker_->Request(1, files);
     return true;
   }
 
   std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     switch (message) {
+      case kMsgIconsReady:
+        TakeIcons();
+        return 0;
       case WM_DRAWITEM:
         DrawButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
         return TRUE;
@@ -75,6 +92,15 @@ class LauncherRow final : public winui::Window {
   }
 
  private:
+  void TakeIcons() {
+    for (winui::FactWorker<winui::OwnedIcon>::Result& result : iconWorker_->Take()) {
+      if (result.row >= icons_.size()) continue;
+      icons_[result.row] = std::move(result.fact);
+      iconRead_[result.row] = true;
+      InvalidateRect(buttons_[result.row], nullptr, FALSE);
+    }
+  }
+
   HWND Owner() const { return host_.mainWindow != nullptr ? host_.mainWindow : GetAncestor(hwnd(), GA_ROOT); }
 
   void Layout(int width, int height) {
@@ -102,6 +128,8 @@ class LauncherRow final : public winui::Window {
     Theme::Fill(dc, box, pressed ? colours::kRule : colours::kCardBackground);
     Theme::Frame(dc, box, pressed ? colours::kAccent : colours::kRule);
     HICON icon = icons_[static_cast<std::size_t>(index)].get();
+    // An icon not read yet keeps its place, so the caption does not move when it comes.
+    const bool iconPlace = icon != nullptr || !iconRead_[static_cast<std::size_t>(index)];
     const wchar_t* caption = kLaunchers[static_cast<std::size_t>(index)].caption;
     const int height = box.bottom - box.top;
     const UINT textFormat = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_HIDEPREFIX;
@@ -113,7 +141,7 @@ class LauncherRow final : public winui::Window {
       // The caption as a block of up to two lines across the tile's width.
       DrawTextW(dc, caption, -1, &wrapped, DT_CALCRECT | DT_WORDBREAK | DT_HIDEPREFIX);
     }
-    const int iconHeight = icon != nullptr ? 16 + 4 : 0;
+    const int iconHeight = iconPlace ? 16 + 4 : 0;
     if (height >= 56 && wrapped.right <= box.right - box.left - 6 &&
         iconHeight + wrapped.bottom <= height - 6) {
       const int top = box.top + (height - iconHeight - wrapped.bottom) / 2;
@@ -123,7 +151,7 @@ class LauncherRow final : public winui::Window {
       theme().DrawTextIn(dc, caption, text, Font::Small, colours::kText,
                          DT_CENTER | DT_WORDBREAK | DT_HIDEPREFIX);
     } else {
-      const int iconSpace = icon != nullptr ? 19 : 0;
+      const int iconSpace = iconPlace ? 19 : 0;
       const int content = std::min<int>(iconSpace + extent.cx, box.right - box.left - 6);
       const int left = box.left + (box.right - box.left - content) / 2;
       if (icon != nullptr)
@@ -174,6 +202,8 @@ class LauncherRow final : public winui::Window {
   ToolsPanelHost host_;
   std::array<HWND, kLaunchers.size()> buttons_{};
   std::array<winui::OwnedIcon, kLaunchers.size()> icons_{};  // a shared stock icon ignores DestroyIcon
+  std::array<bool, kLaunchers.size()> iconRead_{};
+  std::unique_ptr<winui::FactWorker<winui::OwnedIcon>> iconWorker_;
 };
 
 }  // namespace

@@ -28,6 +28,9 @@ constexpr UINT kMsgModuleFactsReady = WM_APP + 61;  // module descriptions and i
 
 // The process file's slow facts, read on a worker.
 struct DetailFacts {
+  bool tooLarge = false;  // larger than kDetailSizeLimit: nothing else is read
+  std::wstring sizeText;
+  std::wstring creationText;
   VersionRecord version;
   SignatureState signature = SignatureState::NotSigned;
   winui::OwnedIcon fileIcon;       // the shell's large icon of the file
@@ -36,6 +39,13 @@ struct DetailFacts {
 
 DetailFacts ReadDetailFacts(const std::wstring& path) {
   DetailFacts facts;
+  const std::int64_t size = FileSizeForText(path);
+  if (static_cast<std::uint64_t>(std::max<std::int64_t>(0, size)) > kDetailSizeLimit) {
+    facts.tooLarge = true;
+    return facts;
+  }
+  facts.sizeText = size < 0 ? std::wstring{} : SizeText(size);
+  facts.creationText = FileCreationText(path);
   facts.version = ReadVersionRecord(path);
   facts.signature = TestEmbeddedSignature(path);
   SHFILEINFOW info{};
@@ -220,9 +230,9 @@ class ModuleWindow final : public winui::Window, private winui::ListModel {
     const std::wstring values[] = {
         path_,
         std::to_wstring(pid_),
-        L"",  // the version, with the file's facts
-        FileSizeText(path_),
-        FileCreationText(path_),
+        L"",  // the version, size and date come with the file's facts
+        L"",
+        L"",
         detail.ownerAccount,
         std::to_wstring(detail.parentPid),
         ParentNameText(detail.parentName),
@@ -251,6 +261,12 @@ class ModuleWindow final : public winui::Window, private winui::ListModel {
   void TakeDetailFacts() {
     for (winui::FactWorker<DetailFacts>::Result& result : detailFacts_->Take()) {
       DetailFacts& facts = result.fact;
+      if (facts.tooLarge) {
+        RefuseTooLargeFile();
+        return;  // the window and this object are gone
+      }
+      SetDlgItemTextW(hwnd(), kIdDetailSize, facts.sizeText.c_str());
+      SetDlgItemTextW(hwnd(), kIdDetailBuildDate, facts.creationText.c_str());
       const bool isSigned = EmbeddedSignatureValue(facts.signature) == 1;
       SetDlgItemTextW(hwnd(), kIdDetailCompany, facts.version[VersionField::CompanyName].c_str());
       SetDlgItemTextW(hwnd(), kIdDetailDescription, facts.version[VersionField::FileDescription].c_str());
@@ -266,6 +282,18 @@ class ModuleWindow final : public winui::Window, private winui::ListModel {
       if (facts.signature == SignatureState::SignedWithoutSignerSize)
         ReportSignatureState(hwnd(), programTitle_, facts.signature);
     }
+  }
+
+  // A file too large to be opened: the window goes and the user is told over
+  // its owner. Nothing of the object is used after the message box, during
+  // which the owner may have taken the window with it.
+  void RefuseTooLargeFile() {
+    const HWND self = hwnd();
+    const HWND owner = GetWindow(self, GW_OWNER);
+    const std::wstring title = programTitle_;
+    ShowWindow(self, SW_HIDE);
+    MessageBoxW(owner, kTooLargeText, title.c_str(), MB_OK | MB_ICONWARNING);
+    if (IsWindow(self)) DestroyWindow(self);
   }
 
   void FillModules(const winui::DialogUnits& du) {
@@ -364,10 +392,6 @@ class ModuleWindow final : public winui::Window, private winui::ListModel {
 }  // namespace
 
 HWND ShowProcessDetail(HWND owner, const std::wstring& programTitle, const std::wstring& path, DWORD pid) {
-  if (static_cast<std::uint64_t>(std::max<std::int64_t>(0, FileSizeForText(path))) > kDetailSizeLimit) {
-    MessageBoxW(owner, kTooLargeText, programTitle.c_str(), MB_OK | MB_ICONWARNING);
-    return nullptr;
-  }
   HWND made = ModuleWindow::Make(std::make_unique<ModuleWindow>(path, pid, programTitle), owner);
   if (made == nullptr) return nullptr;  // the object is gone with the failed window
   ShowWindow(made, SW_SHOW);

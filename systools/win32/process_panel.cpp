@@ -12,6 +12,7 @@
 #include "platform/system_folders.hpp"
 #include "systools/path_normalise.hpp"
 #include "systools/process_model.hpp"
+#include "systools/size_text.hpp"
 #include "systools/win32/file_properties.hpp"
 #include "systools/win32/module_window.hpp"
 #include "systools/win32/panel_ids.hpp"
@@ -26,17 +27,30 @@ namespace {
 
 constexpr UINT kMsgShowInfo = WM_APP + 50;         // fill the information box for the selected row
 constexpr UINT kMsgSignaturesReady = WM_APP + 51;  // the signature worker has results
-constexpr UINT kMsgIconsReady = WM_APP + 52;       // the icon worker has results
+constexpr UINT kMsgRowFactsReady = WM_APP + 52;    // the rows' icons and sizes are read
 constexpr UINT kMsgInfoReady = WM_APP + 53;        // the information box's facts are read
+
+// A row's file facts besides the signature: its icon and its size.
+struct RowFacts {
+  int icon = 0;  // place in the small system image list
+  std::wstring sizeText;
+};
+
+RowFacts ReadRowFacts(const std::wstring& path) {
+  return {SystemIconIndex(path, true), FileSizeText(path)};
+}
 
 // What the information box shows of the selected process's file.
 struct InfoFacts {
+  bool exists = false;  // a file (not a folder) is there
   VersionRecord version;
   int largeIcon = -1;  // place in the system image list; -1: none
 };
 
 InfoFacts ReadInfoFacts(const std::wstring& path) {
   InfoFacts facts;
+  facts.exists = FileExists(path);
+  if (!facts.exists) return facts;
   facts.version = ReadVersionRecord(path);
   facts.largeIcon = SystemIconIndex(path, false);
   return facts;
@@ -78,8 +92,8 @@ class ProcessPanel final : public winui::Window, private winui::ListModel {
       case kMsgSignaturesReady:
         TakeSignatures();
         return 0;
-      case kMsgIconsReady:
-        TakeIcons();
+      case kMsgRowFactsReady:
+        TakeRowFacts();
         return 0;
       case kMsgInfoReady:
         TakeInfo();
@@ -120,8 +134,7 @@ class ProcessPanel final : public winui::Window, private winui::ListModel {
     BuildMenu();
     // The files' slow facts are read on workers and come back as messages.
     signatures_ = std::make_unique<SignatureProvider>(hwnd(), kMsgSignaturesReady, TestEmbeddedSignature);
-    iconFacts_ = std::make_unique<winui::FactWorker<int>>(
-        hwnd(), kMsgIconsReady, [](const std::wstring& path) { return SystemIconIndex(path, true); });
+    rowFacts_ = std::make_unique<winui::FactWorker<RowFacts>>(hwnd(), kMsgRowFactsReady, ReadRowFacts);
     info_ = std::make_unique<winui::FactWorker<InfoFacts>>(hwnd(), kMsgInfoReady, ReadInfoFacts);
     Refresh();
     return true;
@@ -216,11 +229,13 @@ class ProcessPanel final : public winui::Window, private winui::ListModel {
     }
     ProcessListing listing = ListProcesses();
     rows_ = std::move(listing.rows);
-    // Icons: a file's known icon at once, the others when the worker has them.
+    // Icons and sizes: a file's known ones at once, the others when the worker
+    // has them.
     rowIcons_.clear();
-    for (const ProcessRow& row : rows_) {
-      const auto known = knownIcons_.find(row.path);
-      rowIcons_.push_back(known != knownIcons_.end() ? known->second : 0);
+    for (ProcessRow& row : rows_) {
+      const auto known = knownRowFacts_.find(row.path);
+      rowIcons_.push_back(known != knownRowFacts_.end() ? known->second.icon : 0);
+      if (known != knownRowFacts_.end()) row.sizeText = known->second.sizeText;
     }
     list_.Reload();
     FitColumns();
@@ -243,18 +258,24 @@ class ProcessPanel final : public winui::Window, private winui::ListModel {
     }
     ++generation_;
     signatures_->Request(generation_, paths);
-    iconFacts_->Request(generation_, paths);
+    rowFacts_->Request(generation_, paths);
   }
 
-  void TakeIcons() {
+  void TakeRowFacts() {
     bool changed = false;
-    for (const winui::FactWorker<int>::Result& result : iconFacts_->Take()) {
+    bool sizeChanged = false;
+    for (winui::FactWorker<RowFacts>::Result& result : rowFacts_->Take()) {
       if (result.generation != generation_ || result.row >= rows_.size()) continue;
-      knownIcons_[rows_[result.row].path] = result.fact;
-      changed = changed || rowIcons_[result.row] != result.fact;
-      rowIcons_[result.row] = result.fact;
+      ProcessRow& row = rows_[result.row];
+      changed = changed || rowIcons_[result.row] != result.fact.icon;
+      rowIcons_[result.row] = result.fact.icon;
+      sizeChanged = sizeChanged || row.sizeText != result.fact.sizeText;
+      row.sizeText = result.fact.sizeText;
+      knownRowFacts_[row.path] = std::move(result.fact);
     }
-    if (changed) list_.RedrawRows();
+    // A size text of another width fits the columns again.
+    if (sizeChanged) FitColumns();
+    if (changed || sizeChanged) list_.RedrawRows();
   }
 
   void TakeSignatures() {
@@ -383,29 +404,46 @@ class ProcessPanel final : public winui::Window, private winui::ListModel {
     return ShowProcessDetail(Owner(), host_.programTitle, process->path, process->pid);
   }
 
+  // The box shows the selected process's path at once; its file is looked at
+  // on the worker, and the version lines and icon come with the answer.
   void ShowInformation() {
     const ProcessRow* process = SelectedProcess();
     if (process == nullptr) return;
-    const std::wstring path = process->path;
-    if (path.empty() || !FileExists(path)) {
-      infoPath_.clear();
-      InvalidateRect(hwnd(), &infoRect_, FALSE);
-      MessageBoxW(Owner(), FileNotFoundText(path).c_str(), host_.programTitle.c_str(), MB_OK | MB_ICONERROR);
-      Refresh();
+    infoPath_ = process->path;
+    infoFacts_.reset();
+    ++infoGeneration_;
+    if (infoPath_.empty()) {
+      ReportMissingFile();
       return;
     }
-    infoPath_ = path;
-    infoFacts_.reset();  // shown when the worker has read them
-    info_->Request(++infoGeneration_, {path});
+    info_->Request(infoGeneration_, {infoPath_});
     InvalidateRect(hwnd(), &infoRect_, FALSE);
   }
 
   void TakeInfo() {
+    std::optional<InfoFacts> facts;
     for (winui::FactWorker<InfoFacts>::Result& result : info_->Take()) {
-      if (result.generation != infoGeneration_) continue;
-      infoFacts_ = std::move(result.fact);
-      InvalidateRect(hwnd(), &infoRect_, FALSE);
+      if (result.generation == infoGeneration_) facts = std::move(result.fact);
     }
+    if (!facts) return;
+    if (!facts->exists) {
+      ReportMissingFile();
+      return;
+    }
+    infoFacts_ = std::move(facts);
+    InvalidateRect(hwnd(), &infoRect_, FALSE);
+  }
+
+  // The selected process's file is not there: the box is emptied, the user
+  // told, and the list read again (which keeps the selection without asking
+  // again).
+  void ReportMissingFile() {
+    const std::wstring path = infoPath_;
+    infoPath_.clear();
+    infoFacts_.reset();
+    InvalidateRect(hwnd(), &infoRect_, FALSE);
+    MessageBoxW(Owner(), FileNotFoundText(path).c_str(), host_.programTitle.c_str(), MB_OK | MB_ICONERROR);
+    Refresh();
   }
 
   bool PaintsClient() const override { return true; }
@@ -446,11 +484,11 @@ class ProcessPanel final : public winui::Window, private winui::ListModel {
 
   ToolsPanelHost host_;
   std::unique_ptr<SignatureProvider> signatures_;
-  std::unique_ptr<winui::FactWorker<int>> iconFacts_;
+  std::unique_ptr<winui::FactWorker<RowFacts>> rowFacts_;
   std::unique_ptr<winui::FactWorker<InfoFacts>> info_;
   std::uint64_t generation_ = 0;  // of the rows shown
   std::map<std::wstring, SignatureState> knownSignatures_;
-  std::map<std::wstring, int> knownIcons_;
+  std::map<std::wstring, RowFacts> knownRowFacts_;
   winui::ListView list_;
   winui::PopupMenu menu_;
   HMENU actionsMenu_ = nullptr;

@@ -4,7 +4,6 @@
 #include <tlhelp32.h>
 
 #include "systools/path_normalise.hpp"
-#include "systools/size_text.hpp"
 #include "systools/win32/file_properties.hpp"
 #include "winui/handles.hpp"
 
@@ -86,7 +85,6 @@ ProcessListing ListProcesses() {
     ProcessRow row;
     row.name = TextUpToNul(entry.szExeFile, MAX_PATH);
     row.path = path;
-    row.sizeText = FileSizeText(path);
     row.pid = entry.th32ProcessID;
     PROCESS_MEMORY_COUNTERS counters{};
     if (GetProcessMemoryInfo(process.get(), &counters, sizeof(counters)))

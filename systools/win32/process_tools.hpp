@@ -23,7 +23,8 @@ void EnableDebugPrivilege();
 std::wstring WindowsFolder();
 
 // The running processes whose main-module path can be read, with every column
-// filled but the signature (a slow check, made by the SignatureProvider).
+// filled but the signature and the size: those read the file, which may be
+// slow, so the window has them read on a worker.
 struct ProcessListing {
   std::vector<ProcessRow> rows;
 };

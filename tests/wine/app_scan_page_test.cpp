@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <objbase.h>
+#include <shellapi.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -442,6 +444,21 @@ TEST_F(ScanPageTest, SelectingATreeNodeWritesItsFolderAndTheRootWritesMyComputer
   HWND tree = Control(kFolderTree);
   const HTREEITEM root = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
   ASSERT_NE(root, nullptr);
+  // The root's "My Computer" icon comes from the worker once the shell has answered.
+  SHFILEINFOW computer{};
+  PIDLIST_ABSOLUTE computerItem = nullptr;
+  ASSERT_TRUE(SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &computerItem)));
+  SHGetFileInfoW(reinterpret_cast<LPCWSTR>(computerItem), 0, &computer, sizeof computer,
+                 SHGFI_PIDL | SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
+  CoTaskMemFree(computerItem);
+  const auto rootImage = [&] {
+    TVITEMW item{};
+    item.mask = TVIF_IMAGE;
+    item.hItem = root;
+    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    return item.iImage;
+  };
+  EXPECT_TRUE(PumpUntil([&] { return rootImage() == computer.iIcon; }, 20s)) << rootImage();
   const HTREEITEM drive = reinterpret_cast<HTREEITEM>(
       SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(root)));
   ASSERT_NE(drive, nullptr);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 #include "systools/process_model.hpp"
@@ -73,11 +74,11 @@ TEST_F(ProcessPanelTest, ListsAStartedProgramWithItsColumns) {
   EXPECT_EQ(CellText(list_, row, 0), L"kestro_systools_sleeper.exe");
   EXPECT_EQ(_wcsicmp(CellText(list_, row, 1).c_str(), StartedProgram::Path().c_str()), 0)
       << CellText(list_, row, 1);
-  // The signature comes from the worker a moment later.
+  // The signature and the size come from the workers a moment later.
   EXPECT_TRUE(test::WaitFor(
       [&] {
         test::PumpMessages(std::chrono::milliseconds(20));
-        return CellText(list_, row, 2) == L"No";
+        return CellText(list_, row, 2) == L"No" && !CellText(list_, row, 3).empty();
       },
       std::chrono::seconds(10)))
       << CellText(list_, row, 2);
@@ -217,8 +218,8 @@ TEST_F(ProcessPanelTest, DetailWindowShowsTheParentAndThenThatItIsGone) {
   EXPECT_EQ(text(detail, kIdDetailPid), std::to_wstring(child));
   EXPECT_EQ(text(detail, kIdDetailParentPid), std::to_wstring(parent->pid()));
   EXPECT_EQ(text(detail, kIdDetailParentName), L"kestro_systools_sleeper.exe");
-  // The file's version and signature are read on a worker and filled in when
-  // they come: the window was made without waiting for them.
+  // The file's version, size, date and signature are read on a worker and
+  // filled in when they come: the window was made without waiting for them.
   ASSERT_TRUE(test::WaitFor(
       [&] {
         test::PumpMessages(std::chrono::milliseconds(20));
@@ -226,6 +227,8 @@ TEST_F(ProcessPanelTest, DetailWindowShowsTheParentAndThenThatItIsGone) {
       },
       std::chrono::seconds(10)));
   EXPECT_EQ(text(detail, kIdDetailVersion), L"N/A");
+  EXPECT_EQ(text(detail, kIdDetailSize), FileSizeText(StartedProgram::Path()));
+  EXPECT_FALSE(text(detail, kIdDetailBuildDate).empty());
   EXPECT_EQ(text(detail, kIdDetailSignature), L"( This file is not contain a valid digital signature )");
   EXPECT_NE(text(detail, kIdDetailUserName).find(L'\\'), std::wstring::npos);
   // The module page: the count label matches the list.
@@ -265,7 +268,13 @@ TEST_F(ProcessPanelTest, SelectingAProcessWhoseFileIsGoneSaysSoOnce) {
   if (deleted) {
     auto first = test::AnswerDialog(test::kTestTitle, IDOK);
     test::Select(list_, row);
-    test::PumpMessages(std::chrono::milliseconds(300));
+    // The file is looked at on the worker; the message comes with its answer.
+    test::WaitFor(
+        [&] {
+          test::PumpMessages(std::chrono::milliseconds(20));
+          return first.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        },
+        std::chrono::seconds(20));
     const auto text = first.get();
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(_wcsicmp(text->c_str(), (L"File " + copy.wstring() + L" not found !!").c_str()), 0) << *text;
@@ -280,6 +289,50 @@ TEST_F(ProcessPanelTest, SelectingAProcessWhoseFileIsGoneSaysSoOnce) {
   CloseHandle(info.hProcess);
   CloseHandle(info.hThread);
   if (!deleted) GTEST_SKIP() << "the system keeps a running program's file from being renamed";
+}
+
+TEST_F(ProcessPanelTest, TheDetailWindowOfAFileOverTheSizeLimitClosesWithAMessage) {
+  // Sparse files of the limit's size and one byte more: the first is shown,
+  // the second refused once the worker has read its size.
+  test::TempDir dir;
+  const struct {
+    std::int64_t size;
+    bool refused;
+  } cases[] = {{static_cast<std::int64_t>(kDetailSizeLimit), false},
+               {static_cast<std::int64_t>(kDetailSizeLimit) + 1, true}};
+  for (const auto& c : cases) {
+    const std::filesystem::path file = dir / ("large" + std::to_string(c.size) + ".dat");
+    HANDLE made = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(made, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER end{};
+    end.QuadPart = c.size;
+    const bool sized = SetFilePointerEx(made, end, nullptr, FILE_BEGIN) && SetEndOfFile(made);
+    CloseHandle(made);
+    ASSERT_TRUE(sized) << c.size;
+
+    auto box = test::AnswerDialog(test::kTestTitle, IDOK, std::chrono::seconds(c.refused ? 20 : 2));
+    HWND detail = ShowProcessDetail(host_.window(), test::kTestTitle, file.wstring(), GetCurrentProcessId());
+    ASSERT_NE(detail, nullptr) << "the window opens before the file is read";
+    wchar_t size[64] = {};
+    test::WaitFor(
+        [&] {
+          test::PumpMessages(std::chrono::milliseconds(20));
+          if (c.refused) return box.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+          return GetDlgItemTextW(detail, kIdDetailSize, size, 64) > 0;
+        },
+        std::chrono::seconds(20));
+    const auto text = box.get();
+    if (c.refused) {
+      ASSERT_TRUE(text.has_value()) << "no message came";
+      EXPECT_EQ(*text, kTooLargeText);
+      EXPECT_FALSE(IsWindow(detail)) << "the refused window is gone";
+    } else {
+      EXPECT_FALSE(text.has_value()) << *text;
+      EXPECT_TRUE(IsWindow(detail));
+      EXPECT_STREQ(size, L"1,000 MB");
+      DestroyWindow(detail);
+    }
+  }
 }
 
 TEST_F(ProcessPanelTest, EmptyModuleListShowsTheEmptyState) {

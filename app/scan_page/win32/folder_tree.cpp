@@ -97,10 +97,12 @@ SubfolderListing ReadSubfolders(const std::wstring& folder) {
   return listing;
 }
 
-// A tree path the worker is asked about: "D" + a drive root for its icon,
-// "F" + a folder for its subfolders.
+// A tree path the worker is asked about: "D" + a drive root for its icon
+// ("D" alone: the root's "My Computer" icon), "F" + a folder for its subfolders.
 constexpr wchar_t kDriveJob = L'D';
 constexpr wchar_t kFolderJob = L'F';
+// The row the root's icon is asked for under: the root has no place in paths_.
+constexpr std::size_t kRootRow = static_cast<std::size_t>(-1);
 
 }  // namespace
 
@@ -120,9 +122,11 @@ HWND FolderTree::Create(HWND parent, int id, UINT readyMessage) {
                           reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
   winui::Theme::ForWindow(parent).UseFont(tree_);
   SetWindowTheme(tree_, L"Explorer", nullptr);
+  // The system's small image list, asked of a folder's attributes alone (no disk is asked).
   SHFILEINFOW info{};
-  auto images = reinterpret_cast<HIMAGELIST>(
-      SHGetFileInfoW(L"C:\\", 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+  auto images = reinterpret_cast<HIMAGELIST>(SHGetFileInfoW(
+      L"folder", FILE_ATTRIBUTE_DIRECTORY, &info, sizeof info,
+      SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
   if (images != nullptr) TreeView_SetImageList(tree_, images, TVSIL_NORMAL);
   return tree_;
 }
@@ -157,16 +161,18 @@ void FolderTree::LoadDrives() {
   loaded_.clear();
   // A new generation: what the worker still has of the old nodes is dropped.
   worker_->Request(++generation_, {});
-  root_ = AddNode(TVI_ROOT, Wide(kMyComputer), L"", IconOf(L""), true);
+  // Every icon below comes from the worker (the shell may be slow to answer,
+  // and a network or removable drive slower); a folder's stands in until then.
+  const int standIn = FolderIcon();
+  root_ = AddNode(TVI_ROOT, Wide(kMyComputer), L"", standIn, true);
+  worker_->Add(kRootRow, std::wstring(1, kDriveJob));
   wchar_t drives[512] = {};
   const DWORD length = GetLogicalDriveStringsW(511, drives);
   for (const wchar_t* drive = drives; length > 0 && length < 512 && *drive != L'\0';
        drive += wcslen(drive) + 1) {
     const std::wstring path = drive;  // "C:\"
     const std::wstring caption = Wide(DriveCaption(KindOf(GetDriveTypeW(drive)), static_cast<char>(path[0])));
-    // The drive's own icon comes from the worker (a network or removable drive
-    // may be slow to answer); a folder's stands in until then.
-    AddNode(root_, caption, path, FolderIcon(), true);
+    AddNode(root_, caption, path, standIn, true);
     worker_->Add(paths_.size() - 1, kDriveJob + path);
   }
   TreeView_Expand(tree_, root_, TVE_EXPAND);
@@ -183,11 +189,12 @@ void FolderTree::OnExpanding(const NMTREEVIEWW& info) {
 
 void FolderTree::OnFactsReady() {
   for (auto& result : worker_->Take()) {
-    if (result.generation != generation_ || result.row >= items_.size()) continue;
+    if (result.generation != generation_) continue;
+    if (result.row != kRootRow && result.row >= items_.size()) continue;
     if (!result.fact.isListing) {
       TVITEMW item{};
       item.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
-      item.hItem = items_[result.row];
+      item.hItem = result.row == kRootRow ? root_ : items_[result.row];
       item.iImage = item.iSelectedImage = result.fact.icon;
       TreeView_SetItem(tree_, &item);
       continue;

@@ -1,9 +1,10 @@
 #pragma once
 // The folder tree of the "Directory" tab: "My Computer" with the drives below
 // it; a folder's subfolders are read when it is first expanded. Selecting a
-// node gives the text the target box takes. The drives' icons and the folder
-// listings (names, icons, whether each has subfolders) are read on a worker and
-// posted back to the page: a slow or gone drive never holds the window.
+// node gives the text the target box takes. The icons ("My Computer"'s and the
+// drives') and the folder listings (names, icons, whether each has subfolders)
+// are read on a worker and posted back to the page: a slow or gone drive never
+// holds the window.
 
 #include <windows.h>
 // The Windows headers below build on the types above.

@@ -43,7 +43,7 @@ struct ProcessRow {
   std::wstring name;
   std::wstring path;
   std::optional<bool> signedFile;  // none until the check on the worker answers
-  std::wstring sizeText;  // empty until the file is read on the worker
+  std::wstring sizeText;           // empty until the file is read on the worker
   std::uint32_t pid = 0;
   std::optional<std::uint64_t> workingSetBytes;
   std::uint64_t creationTime = 0;

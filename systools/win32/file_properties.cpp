@@ -90,9 +90,9 @@ HICON LoadSignatureIcon(bool isSigned) {
 HIMAGELIST SystemImageList(bool small) {
   // Asked of a folder's attributes alone: no disk is read on the window thread.
   SHFILEINFOW info{};
-  return reinterpret_cast<HIMAGELIST>(
-      SHGetFileInfoW(L"folder", FILE_ATTRIBUTE_DIRECTORY, &info, sizeof(info),
-                     SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | (small ? SHGFI_SMALLICON : SHGFI_LARGEICON)));
+  return reinterpret_cast<HIMAGELIST>(SHGetFileInfoW(
+      L"folder", FILE_ATTRIBUTE_DIRECTORY, &info, sizeof(info),
+      SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | (small ? SHGFI_SMALLICON : SHGFI_LARGEICON)));
 }
 
 int SystemIconIndex(const std::wstring& path, bool small) {

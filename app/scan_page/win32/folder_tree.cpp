@@ -124,9 +124,9 @@ HWND FolderTree::Create(HWND parent, int id, UINT readyMessage) {
   SetWindowTheme(tree_, L"Explorer", nullptr);
   // The system's small image list, asked of a folder's attributes alone (no disk is asked).
   SHFILEINFOW info{};
-  auto images = reinterpret_cast<HIMAGELIST>(SHGetFileInfoW(
-      L"folder", FILE_ATTRIBUTE_DIRECTORY, &info, sizeof info,
-      SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+  auto images = reinterpret_cast<HIMAGELIST>(
+      SHGetFileInfoW(L"folder", FILE_ATTRIBUTE_DIRECTORY, &info, sizeof info,
+                     SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
   if (images != nullptr) TreeView_SetImageList(tree_, images, TVSIL_NORMAL);
   return tree_;
 }

@@ -29,7 +29,8 @@ using WindowHandle = HWND;
 using WindowHandle = void*;
 #endif
 
-// The ten on/off options of the options page, in their stored order.
+// The on/off options of the options page, in their stored order: the ten of
+// the first versions, then the USB guard.
 enum class Option : int {
   Process = 0,   // check the running processes at start
   FixReg = 1,    // repair the registry before a scan
@@ -40,9 +41,10 @@ enum class Option : int {
   Unclose = 6,
   HideApp = 7,
   Shell = 8,     // the Explorer context-menu command
-  Auto = 9,
+  Auto = 9,      // start at sign-in, hidden in the notification area
+  UsbGuard = 10, // check removable drives when they arrive
 };
-inline constexpr int kOptionCount = 10;
+inline constexpr int kOptionCount = 11;
 
 struct AppContext {
   // Identity, from the engine library and the version resources of the companions.

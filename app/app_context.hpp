@@ -64,8 +64,12 @@ struct AppContext {
   std::filesystem::path ExtractFolder;     // private to this run (random name, protected)
   std::filesystem::path ScanTarget;        // folder to scan; the Startup folder at first
 
-  // The command line without the program's own name (a folder path, "/U" or empty).
+  // The command line without the program's own name (a folder path, "/U",
+  // "/tray" or empty).
   std::wstring CommandLine;
+  // Started at sign-in ("/tray"): no splash pauses, the window stays in the
+  // notification area.
+  bool StartHidden = false;
 
   // System information lines, filled once at start; empty when not obtained.
   std::wstring OsCaption;

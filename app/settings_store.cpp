@@ -83,6 +83,9 @@ void SettingsStore::Switch(Option option, bool on, OptionActions& actions) {
       actions.SetAutostart(on);
       break;
     case Option::UsbGuard:
+      // Switched from the notification icon too, while the window may stay
+      // open until the session ends: kept at once.
+      key_.WriteNumber(std::string(InfoOf(option).valueName), on ? 1u : 0u);
       actions.SetUsbGuard(on);
       break;
     default:

@@ -9,7 +9,7 @@
 // update keeps the user's other choices. Save writes them in the order Auto,
 // On Top, Hide App, Process, Shell, Unclose, FixReg, Sound, CleanAll, Archive,
 // USB Guard. Switching an option applies its immediate action first, then
-// shows the new state.
+// shows the new state; "Process" and "USB Guard" are also written at once.
 //
 // The stored FixReg and CleanAll states also set the in-memory flags the scan
 // reads, at load as at every switch, so that what the options page shows is what

@@ -149,7 +149,9 @@ TEST_F(SettingsStoreTest, ImmediateActions) {
   EXPECT_FALSE(ctx.CleanAll);
   store.Switch(Option::CleanAll, true, actions);
   EXPECT_TRUE(ctx.CleanAll);
-  EXPECT_EQ(key.writes, std::vector<std::string>{"Process"});
+  // Of all these, "Process" and "USB Guard" are written at once.
+  EXPECT_EQ(key.writes, (std::vector<std::string>{"Process", "USB Guard"}));
+  EXPECT_EQ(key.Number("USB Guard"), 0u);
 }
 
 }  // namespace

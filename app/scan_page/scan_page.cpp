@@ -104,6 +104,9 @@ class ScanPage final : public winui::Window {
   void ContextMenuScan(const std::wstring& target);
   void ProcessScan(HWND owner, const std::function<void(const std::wstring&)>& showPath);
   bool Busy() const { return controller_ && controller_->Busy(); }
+  // From the start of a run until the page has applied its end state (the
+  // worker is done a moment before).
+  bool Running() const { return Busy() || runActive_; }
   void Stop();
   // USB guard: the repair of a shortcut worm's damage after a removable drive's scan.
   bool RestoreHidden();
@@ -846,7 +849,7 @@ void ScanContextMenu(HWND scanPage, const std::wstring& target) {
 
 bool ScanIsRunning(HWND scanPage) {
   auto* page = winui::Window::FromHandle<scan_page::ScanPage>(scanPage);
-  return page != nullptr && page->Busy();
+  return page != nullptr && page->Running();
 }
 
 void RunProcessScan(HWND scanPage, HWND owner, const std::function<void(const std::wstring&)>& showPath) {

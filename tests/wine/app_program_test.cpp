@@ -562,7 +562,7 @@ TEST_F(ProgramTest, AUsbDriveThatArrivesIsCheckedAfterTheRunningScanAndItsHidden
   ASSERT_TRUE(WaitFor(10, [&] { return IsWindowEnabled(pause) != FALSE; })) << "the scan did not start";
   SendMessageW(pause, BM_CLICK, 0, 0);
 
-  const wchar_t letter = FreeLetter(L'P');
+  const wchar_t letter = FreeLetter(L'R');  // Q: belongs to the drive repair's test
   ASSERT_NE(letter, 0);
   RemovableDrive drive(letter, stick.path());
   ASSERT_TRUE(drive.Defined()) << "the mount manager did not define the drive";

@@ -62,10 +62,7 @@ std::wstring DriveResultText(wchar_t letter, std::uint32_t threats, bool stopped
   return Threats(threats) + L" found on " + DriveName(letter);
 }
 
-std::wstring HiddenFilesText(wchar_t letter) {
-  return L"A shortcut worm hid the files on " + DriveName(letter) +
-         L". Click here to restore the hidden files.";
-}
+std::wstring HiddenFilesText() { return L"Files hidden by a worm: click here to restore them."; }
 
 std::wstring ScanResultText(const std::wstring& target, std::uint32_t threats, bool stopped) {
   std::wstring text = L"Scan of " + target + (stopped ? L" stopped: " : L" finished: ");

@@ -63,8 +63,9 @@ std::wstring CheckingDriveText(wchar_t letter);  // "Checking USB drive E: ..."
 // "E: is clean", "1 threat found on E:", "2 threats found on E:"; a stopped
 // check says so instead of calling the drive clean.
 std::wstring DriveResultText(wchar_t letter, std::uint32_t threats, bool stopped);
-// The shortcut-worm damage found on the drive: the balloon offers the repair.
-std::wstring HiddenFilesText(wchar_t letter);
+// The shortcut-worm damage found on the drive (the line under its result):
+// the balloon offers the repair.
+std::wstring HiddenFilesText();
 // A scan started from the window while it hides: "Scan of C:\data\ finished: ...".
 std::wstring ScanResultText(const std::wstring& target, std::uint32_t threats, bool stopped);
 // The outcome of "Restore hidden files".

@@ -338,7 +338,9 @@ void ScanPage::Layout() {
   Place(progress_, left, top + u.Y(40), right - left, u.Y(9));
   const int buttonsTop = bottom - buttonHeight;
   const int listTop = top + u.Y(54);
-  Place(list_.Handle(), left, listTop, right - left, buttonsTop - u.Y(5) - listTop);
+  // The shutdown box has a line of its own above the buttons.
+  const int shutdownTop = buttonsTop - u.Y(4) - line;
+  Place(list_.Handle(), left, listTop, right - left, shutdownTop - u.Y(4) - listTop);
   list_.SpreadColumns();
   const int logWidth = u.X(44);
   const int stopWidth = u.X(66);
@@ -347,11 +349,8 @@ void ScanPage::Layout() {
   Place(log_, right - logWidth, buttonsTop, logWidth, buttonHeight);
   Place(stop_, right - logWidth - gap - stopWidth, buttonsTop, stopWidth, buttonHeight);
   Place(pause_, right - logWidth - 2 * gap - stopWidth - pauseWidth, buttonsTop, pauseWidth, buttonHeight);
-  const int restoreWidth = u.X(80);
-  Place(restoreHidden_, right - logWidth - 3 * gap - stopWidth - pauseWidth - restoreWidth, buttonsTop, restoreWidth,
-        buttonHeight);
-  Place(shutdown_, left, buttonsTop + u.Y(2),
-        right - left - logWidth - stopWidth - pauseWidth - restoreWidth - 5 * gap, line);
+  Place(restoreHidden_, left, buttonsTop, u.X(84), buttonHeight);
+  Place(shutdown_, left, shutdownTop, right - left, line);
 }
 
 void ScanPage::ShowTab(int tab) {

@@ -248,7 +248,7 @@ LRESULT TrayHost::ScanNotice(ScanPageNotice notice, LPARAM lParam) {
       if (currentDrive_) {
         std::wstring text = DriveResultText(*currentDrive_, finished.detections, finished.stopped);
         if (finished.hiddenFilesFound) {
-          Balloon(text + L"\n" + HiddenFilesText(*currentDrive_), true, BalloonClick::RestoreHiddenFiles);
+          Balloon(text + L"\n" + HiddenFilesText(), true, BalloonClick::RestoreHiddenFiles);
         } else {
           Balloon(text, finished.detections > 0, BalloonClick::OpenScanPage);
         }

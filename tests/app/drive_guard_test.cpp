@@ -98,6 +98,7 @@ TEST(DriveGuardTexts, Balloons) {
   EXPECT_EQ(ScanResultText(L"C:\\data\\", 0, false), L"Scan of C:\\data\\ finished: no threats found");
   EXPECT_EQ(ScanResultText(L"C:\\data\\", 2, false), L"Scan of C:\\data\\ finished: 2 threats found");
   EXPECT_EQ(ScanResultText(L"C:\\data\\", 0, true), L"Scan of C:\\data\\ stopped: no threats found so far");
+  EXPECT_EQ(HiddenFilesText(), L"Files hidden by a worm: click here to restore them.");
   EXPECT_EQ(RestoreResultText(L'E', 3, 0), L"Hidden files on E: restored (3 changes)");
   EXPECT_EQ(RestoreResultText(L'E', 1, 2),
             L"Hidden files on E: restored (1 change); 2 changes could not be made, see the log");

@@ -2,8 +2,6 @@
 // folder, driven like a user would (close requests, message-box answers) and
 // judged by what it leaves: the registry, the files, its process.
 #include <windows.h>
-// The device control codes build on the types above.
-#include <winioctl.h>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +15,7 @@
 #include "app/win32/tray_host.hpp"
 #include "tests/support/lnk_builder.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/wine/removable_drive.hpp"
 
 namespace kestro {
 namespace {
@@ -432,72 +431,6 @@ TEST_F(ProgramTest, StartedAtSignInItLoadsUnseenAndWaitsInTheNotificationArea) {
   EXPECT_TRUE(WaitFor(10, [&] { return IsWindowVisible(main) != FALSE; }));
 }
 
-// A drive that comes and goes as a USB stick does: defined through the mount
-// manager, as winecfg does, with the removable type, on a folder of the test.
-class RemovableDrive {
- public:
-  RemovableDrive(wchar_t letter, const fs::path& folder) : letter_(letter) {
-    using UnixName = char*(CDECL*)(const wchar_t*);
-    const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-    if (unixName == nullptr) return;
-    char* path = unixName(folder.c_str());
-    if (path == nullptr) return;
-    defined_ = Define(DRIVE_REMOVABLE, path);
-    HeapFree(GetProcessHeap(), 0, path);
-  }
-  ~RemovableDrive() {
-    if (defined_) Define(DRIVE_NO_ROOT_DIR, nullptr);
-  }
-  bool Defined() const { return defined_; }
-  fs::path Root() const { return std::wstring(1, letter_) + L":\\"; }
-
- private:
-  struct UnixDrive {  // mountmgr_unix_drive
-    ULONG size;
-    ULONG type;
-    ULONG fsType;
-    DWORD serial;
-    ULONGLONG unixDev;
-    WCHAR letter;
-    USHORT mountPointOffset;
-    USHORT deviceOffset;
-    USHORT labelOffset;
-  };
-  bool Define(ULONG type, const char* mountPoint) {
-    std::vector<char> buffer(sizeof(UnixDrive) + (mountPoint != nullptr ? strlen(mountPoint) + 1 : 0));
-    auto* drive = reinterpret_cast<UnixDrive*>(buffer.data());
-    drive->size = static_cast<ULONG>(buffer.size());
-    drive->type = type;
-    drive->fsType = 1;  // unknown: Wine looks at the folder itself
-    drive->letter = static_cast<WCHAR>(towlower(letter_));
-    if (mountPoint != nullptr) {
-      drive->mountPointOffset = sizeof(UnixDrive);
-      memcpy(buffer.data() + sizeof(UnixDrive), mountPoint, strlen(mountPoint) + 1);
-    }
-    HANDLE manager = CreateFileW(L"\\\\.\\MountPointManager", GENERIC_READ | GENERIC_WRITE,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (manager == INVALID_HANDLE_VALUE) return false;
-    constexpr DWORD kDefineUnixDrive = CTL_CODE(0x6D, 32, METHOD_BUFFERED, FILE_READ_ACCESS | FILE_WRITE_ACCESS);
-    DWORD returned = 0;
-    const BOOL done = DeviceIoControl(manager, kDefineUnixDrive, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                      nullptr, 0, &returned, nullptr);
-    CloseHandle(manager);
-    return done != FALSE;
-  }
-
-  wchar_t letter_;
-  bool defined_ = false;
-};
-
-wchar_t FreeLetter(wchar_t after) {
-  const DWORD used = GetLogicalDrives();
-  for (wchar_t letter = static_cast<wchar_t>(after + 1); letter <= L'Y'; ++letter) {
-    if ((used & (1u << (letter - L'A'))) == 0) return letter;
-  }
-  return 0;
-}
-
 std::string Contents(const fs::path& path) {
   const auto bytes = test::ReadFile(path);
   return std::string(bytes.begin(), bytes.end());
@@ -562,9 +495,9 @@ TEST_F(ProgramTest, AUsbDriveThatArrivesIsCheckedAfterTheRunningScanAndItsHidden
   ASSERT_TRUE(WaitFor(10, [&] { return IsWindowEnabled(pause) != FALSE; })) << "the scan did not start";
   SendMessageW(pause, BM_CLICK, 0, 0);
 
-  const wchar_t letter = FreeLetter(L'R');  // Q: belongs to the drive repair's test
+  const wchar_t letter = test::FreeDriveLetter(L'R');  // Q: belongs to the drive repair's test
   ASSERT_NE(letter, 0);
-  RemovableDrive drive(letter, stick.path());
+  test::RemovableDrive drive(letter, stick.path());
   ASSERT_TRUE(drive.Defined()) << "the mount manager did not define the drive";
   ASSERT_EQ(GetDriveTypeW(drive.Root().c_str()), static_cast<UINT>(DRIVE_REMOVABLE));
   const std::string header = "Scanning in    :  " + drive.Root().string();
@@ -584,7 +517,7 @@ TEST_F(ProgramTest, AUsbDriveThatArrivesIsCheckedAfterTheRunningScanAndItsHidden
     checked = Title(tray).starts_with(found);
   }
   ASSERT_TRUE(checked) << "the stick was not checked after the scan: " << fs::path(Title(tray)).string();
-  EXPECT_NE(Title(tray).find(L"Click here to restore the hidden files."), std::wstring::npos);
+  EXPECT_TRUE(Title(tray).ends_with(L"\nFiles hidden by a worm: click here to restore them."));
   EXPECT_NE(LogText(folder_.path()).find(header), std::string::npos);
   EXPECT_EQ(program.WaitWindow(L"#32770", nullptr, 0), nullptr) << "a drive's result came in a message box";
 
@@ -606,9 +539,9 @@ TEST_F(ProgramTest, AUsbDriveThatArrivesIsCheckedAfterTheRunningScanAndItsHidden
   EXPECT_FALSE(IsWindowEnabled(restore));
 
   // With no scan running, a stick is checked within ten seconds of arriving.
-  const wchar_t second = FreeLetter(letter);
+  const wchar_t second = test::FreeDriveLetter(letter);
   ASSERT_NE(second, 0);
-  RemovableDrive cleanDrive(second, clean.path());
+  test::RemovableDrive cleanDrive(second, clean.path());
   ASSERT_TRUE(cleanDrive.Defined());
   const std::wstring isClean = std::wstring(1, second) + L": is clean";
   EXPECT_TRUE(WaitFor(10, [&] { return Title(tray) == isClean; })) << fs::path(Title(tray)).string();

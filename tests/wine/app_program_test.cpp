@@ -384,7 +384,10 @@ TEST_F(ProgramTest, KeepOpenHidesToTheNotificationIconWhoseMenuOpensSwitchesTheG
   Command(tray, app::kTrayGuard);
   EXPECT_TRUE(WaitFor(10, [] { return ReadNumber(L"USB Guard") == std::optional<DWORD>(1); }));
 
-  // Exit asks as the close box used to, and ends the program on Yes.
+  // Exit asks as the close box used to, also while the window is hidden, and
+  // ends the program on Yes.
+  PostMessageW(main, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(WaitFor(10, [&] { return !IsWindowVisible(main); }));
   Command(tray, app::kTrayExit);
   HWND question = program.WaitWindow(L"#32770", L"KESTRO Antivirus", 30);
   ASSERT_NE(question, nullptr);
@@ -429,6 +432,35 @@ TEST_F(ProgramTest, StartedAtSignInItLoadsUnseenAndWaitsInTheNotificationArea) {
   ASSERT_NE(tray, nullptr);
   Command(tray, app::kTrayOpen);
   EXPECT_TRUE(WaitFor(10, [&] { return IsWindowVisible(main) != FALSE; }));
+}
+
+TEST_F(ProgramTest, HideWhileScanningHidesTheWindowAndTellsTheResultInABalloon) {
+  StoreOptions({{L"Hide App", 1}, {L"Process", 0}});
+  test::TempDir target;
+  test::WriteFile(target.path() / "letter.txt", "nothing to find here");
+  Program program(Exe(), L"");
+  ASSERT_TRUE(program.Started());
+  HWND main = program.WaitWindow(kMainClass, nullptr, kStartSeconds);
+  ASSERT_NE(main, nullptr);
+  HWND tray = program.WaitWindow(app::kTrayHostClass, nullptr, 10, true);
+  ASSERT_NE(tray, nullptr);
+
+  // A scan handed to the window (as from Explorer's menu) hides it; its result
+  // comes in a balloon, not in a message box.
+  std::wstring folder = target.path().wstring();
+  if (folder.back() != L'\\') folder.push_back(L'\\');
+  Program handOver(Exe(), folder);
+  ASSERT_TRUE(handOver.Started());
+  ASSERT_TRUE(handOver.WaitExit(30).has_value());
+  const std::wstring result = L"Scan of " + folder + L" finished: no threats found";
+  EXPECT_TRUE(WaitFor(30, [&] { return Title(tray) == result; })) << fs::path(Title(tray)).string();
+  EXPECT_FALSE(IsWindowVisible(main));
+  EXPECT_EQ(program.WaitWindow(L"#32770", nullptr, 2), nullptr) << "the result came in a message box";
+
+  // A click on the balloon opens the scan page.
+  PostMessageW(tray, app::kTrayCallbackMessage, 1, WM_USER + 5);
+  EXPECT_TRUE(WaitFor(10, [&] { return IsWindowVisible(main) != FALSE; }));
+  EXPECT_TRUE(WaitFor(10, [&] { return IsWindowVisible(Control(main, app::scan_page::kStop)) != FALSE; }));
 }
 
 std::string Contents(const fs::path& path) {

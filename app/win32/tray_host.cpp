@@ -233,10 +233,11 @@ void TrayHost::WriteEvents(const ScanFinishedNotice& finished) {
 LRESULT TrayHost::ScanNotice(ScanPageNotice notice, LPARAM lParam) {
   switch (notice) {
     case ScanPageNotice::ScanRunning:
-      // A scan the user started (not a drive's) hides the window while it runs.
-      if (lParam != 0 && !currentDrive_ && iconPresent_ && ctx_.OptionOn(Option::HideApp) &&
-          IsWindowVisible(ctx_.MainWindow)) {
-        control_.HideMainWindow();
+      // A scan the user started (not a drive's) hides the window while it runs
+      // (one started from the icon's menu finds it hidden already); either way
+      // its result comes in a balloon.
+      if (lParam != 0 && !currentDrive_ && iconPresent_ && ctx_.OptionOn(Option::HideApp)) {
+        if (IsWindowVisible(ctx_.MainWindow)) control_.HideMainWindow();
         hiddenForScan_ = true;
       }
       return 0;

@@ -36,13 +36,13 @@ enum class Option : int {
   FixReg = 1,    // repair the registry before a scan
   CleanAll = 2,  // delete a detected file at once
   Sound = 3,
-  Archive = 4,   // look inside RAR archives
+  Archive = 4,  // look inside RAR archives
   OnTop = 5,
   Unclose = 6,
   HideApp = 7,
-  Shell = 8,     // the Explorer context-menu command
-  Auto = 9,      // start at sign-in, hidden in the notification area
-  UsbGuard = 10, // check removable drives when they arrive
+  Shell = 8,      // the Explorer context-menu command
+  Auto = 9,       // start at sign-in, hidden in the notification area
+  UsbGuard = 10,  // check removable drives when they arrive
 };
 inline constexpr int kOptionCount = 11;
 

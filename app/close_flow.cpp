@@ -14,7 +14,8 @@ CloseOutcome RunCloseFlow(CloseFlowHost& host) {
 }
 
 CloseOutcome RunCloseRequest(CloseFlowHost& host, CloseRequest request, bool keepOpen) {
-  if (request == CloseRequest::CloseBox && keepOpen && host.HideToNotificationArea()) return CloseOutcome::Hidden;
+  if (request == CloseRequest::CloseBox && keepOpen && host.HideToNotificationArea())
+    return CloseOutcome::Hidden;
   return RunCloseFlow(host);
 }
 

@@ -2,7 +2,6 @@
 
 #include "app/autostart.hpp"
 
-
 namespace kestro::app {
 
 CommandLineAction ClassifyCommandLine(std::wstring_view commandLine) {

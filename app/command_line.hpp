@@ -8,10 +8,10 @@
 namespace kestro::app {
 
 enum class CommandLineAction {
-  None,        // nothing (also "/u": the switch is case-sensitive)
-  ScanFolder,  // characters 2 and 3 are ":\": scan that folder
-  ShowUpdate,  // exactly "/U": bring the update page forward
-  StartHidden, // exactly "/tray" (the Run value): start in the notification area
+  None,         // nothing (also "/u": the switch is case-sensitive)
+  ScanFolder,   // characters 2 and 3 are ":\": scan that folder
+  ShowUpdate,   // exactly "/U": bring the update page forward
+  StartHidden,  // exactly "/tray" (the Run value): start in the notification area
 };
 
 CommandLineAction ClassifyCommandLine(std::wstring_view commandLine);

@@ -41,17 +41,23 @@ bool DriveGuard::Waiting(wchar_t letter) const {
   return std::find(queue_.begin(), queue_.end(), letter) != queue_.end();
 }
 
-std::wstring DriveRoot(wchar_t letter) { return std::wstring(1, letter) + L":\\"; }
+std::wstring DriveRoot(wchar_t letter) {
+  return std::wstring(1, letter) + L":\\";
+}
 
 namespace {
-std::wstring DriveName(wchar_t letter) { return std::wstring(1, letter) + L":"; }
+std::wstring DriveName(wchar_t letter) {
+  return std::wstring(1, letter) + L":";
+}
 
 std::wstring Threats(std::uint32_t threats) {
   return std::to_wstring(threats) + (threats == 1 ? L" threat" : L" threats");
 }
 }  // namespace
 
-std::wstring CheckingDriveText(wchar_t letter) { return L"Checking USB drive " + DriveName(letter) + L" ..."; }
+std::wstring CheckingDriveText(wchar_t letter) {
+  return L"Checking USB drive " + DriveName(letter) + L" ...";
+}
 
 std::wstring DriveResultText(wchar_t letter, std::uint32_t threats, bool stopped) {
   if (stopped) {
@@ -62,7 +68,9 @@ std::wstring DriveResultText(wchar_t letter, std::uint32_t threats, bool stopped
   return Threats(threats) + L" found on " + DriveName(letter);
 }
 
-std::wstring HiddenFilesText() { return L"Files hidden by a worm: click here to restore them."; }
+std::wstring HiddenFilesText() {
+  return L"Files hidden by a worm: click here to restore them.";
+}
 
 std::wstring ScanResultText(const std::wstring& target, std::uint32_t threats, bool stopped) {
   std::wstring text = L"Scan of " + target + (stopped ? L" stopped: " : L" finished: ");

@@ -19,8 +19,8 @@ const std::array<OptionInfo, kOptionCount> kOptionTable = {{
 }};
 
 const std::array<Option, kOptionCount> kOptionWriteOrder = {
-    Option::Auto,  Option::OnTop,  Option::HideApp, Option::Process, Option::Shell,
-    Option::Unclose, Option::FixReg, Option::Sound, Option::CleanAll, Option::Archive, Option::UsbGuard,
+    Option::Auto,   Option::OnTop, Option::HideApp,  Option::Process, Option::Shell,    Option::Unclose,
+    Option::FixReg, Option::Sound, Option::CleanAll, Option::Archive, Option::UsbGuard,
 };
 
 const OptionInfo& InfoOf(Option option) { return kOptionTable[static_cast<std::size_t>(option)]; }

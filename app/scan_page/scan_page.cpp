@@ -11,6 +11,7 @@
 #include <iterator>
 #include <memory>
 
+#include "app/drive_guard.hpp"
 #include "app/scan_page/detection_actions.hpp"
 #include "app/scan_page/page_texts.hpp"
 #include "app/scan_page/run_sinks.hpp"
@@ -30,7 +31,6 @@
 #include "platform/system_folders.hpp"
 #include "remedy/quarantine_store.hpp"
 #include "remedy/worm_damage.hpp"
-#include "app/drive_guard.hpp"
 #include "scan/process_scan.hpp"
 #include "scan/scan_log_lines.hpp"
 #include "scan/scan_texts.hpp"
@@ -690,7 +690,8 @@ bool ScanPage::RestoreHidden() {
   if (Busy() || !removableRun_ || stopPressed_) return false;
   ShowTab(kTabReportIndex);
   const auto detections = RunDetections();
-  const remedy::WormDamagePlan plan = remedy::FindWormDamage(platform::NativeFileOps(), runTarget_, detections);
+  const remedy::WormDamagePlan plan =
+      remedy::FindWormDamage(platform::NativeFileOps(), runTarget_, detections);
   const wchar_t letter = runTarget_[0];
   if (!plan.Found()) {
     SetStatus(L"STATUS : [ No hidden files to restore on " + std::wstring(1, letter) + L": ]", statusColour_);
@@ -698,7 +699,8 @@ bool ScanPage::RestoreHidden() {
   }
   remedy::DeleteRoutine routine(Remedy());
   LogRepairJournal journal(Log());
-  const remedy::RepairOutcome outcome = remedy::RepairWormDamage(platform::NativeFileOps(), routine, plan, journal);
+  const remedy::RepairOutcome outcome =
+      remedy::RepairWormDamage(platform::NativeFileOps(), routine, plan, journal);
   const std::size_t changes =
       outcome.shortcutsRemoved + outcome.entriesShown + outcome.entriesMoved + outcome.foldersRemoved;
   SetStatus(L"STATUS : [ " + RestoreResultText(letter, changes, outcome.failures) + L" ]",
@@ -860,7 +862,9 @@ void StopScan(HWND scanPage) {
   if (auto* page = winui::Window::FromHandle<scan_page::ScanPage>(scanPage)) page->Stop();
 }
 
-void ScanDrive(HWND scanPage, const std::wstring& root) { ScanContextMenu(scanPage, root); }
+void ScanDrive(HWND scanPage, const std::wstring& root) {
+  ScanContextMenu(scanPage, root);
+}
 
 bool RestoreHiddenFiles(HWND scanPage) {
   auto* page = winui::Window::FromHandle<scan_page::ScanPage>(scanPage);

@@ -73,8 +73,8 @@ struct ScanFinishedNotice {
   std::uint64_t files;
   std::uint32_t detections;
   bool stopped;
-  bool removableDrive;    // the target was a removable drive's root
-  bool hiddenFilesFound;  // ... holding a shortcut worm's damage
+  bool removableDrive;                             // the target was a removable drive's root
+  bool hiddenFilesFound;                           // ... holding a shortcut worm's damage
   const std::vector<scan::DetectionRecord>* rows;  // the run's detections
 };
 

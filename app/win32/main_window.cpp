@@ -11,7 +11,6 @@
 #include "app/win32/system_privileges.hpp"
 #include "app/win32/ui_theme.hpp"
 #include "sigdb/database_loader.hpp"
-
 #include "systools/win32/tools_panels.hpp"
 
 namespace kestro::app {
@@ -237,7 +236,9 @@ void MainWindow::SetAutostart(bool on) {
   ApplyAutostart(platform::NativeRegistry(), on, path);
 }
 
-void MainWindow::SetUsbGuard(bool on) { app::SetUsbGuard(trayHost_, on); }
+void MainWindow::SetUsbGuard(bool on) {
+  app::SetUsbGuard(trayHost_, on);
+}
 
 void MainWindow::SwitchUsbGuard(bool on) {
   settings_.Switch(Option::UsbGuard, on, *this);
@@ -250,7 +251,9 @@ void MainWindow::ShowMainWindow(bool scanPage) {
   SetForegroundWindow(hwnd());
 }
 
-void MainWindow::HideMainWindow() { ShowWindow(hwnd(), SW_HIDE); }
+void MainWindow::HideMainWindow() {
+  ShowWindow(hwnd(), SW_HIDE);
+}
 
 void MainWindow::ScanFolder(const std::wstring& folder) {
   Select(Page::Scan);
@@ -264,7 +267,9 @@ void MainWindow::ScanDrive(const std::wstring& root) {
   app::ScanDrive(ctx_.ScanPage, root);
 }
 
-bool MainWindow::RestoreHiddenFiles() { return app::RestoreHiddenFiles(ctx_.ScanPage); }
+bool MainWindow::RestoreHiddenFiles() {
+  return app::RestoreHiddenFiles(ctx_.ScanPage);
+}
 
 void MainWindow::Exit() {
   if (closing_) return;

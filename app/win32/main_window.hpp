@@ -66,7 +66,10 @@ class MainWindow : public Window, private OptionActions, private CloseFlowHost, 
   void ScanFolder(const std::wstring& folder) override;
   void ScanDrive(const std::wstring& root) override;
   bool RestoreHiddenFiles() override;
-  void ShowUpdate() override { ShowMainWindow(false); Update(); }
+  void ShowUpdate() override {
+    ShowMainWindow(false);
+    Update();
+  }
   void Exit() override;
   void SwitchUsbGuard(bool on) override;
 

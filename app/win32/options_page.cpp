@@ -35,9 +35,15 @@ constexpr OptionText kTexts[kOptionCount] = {
 
 // Rows 0-4 form the "Scanning" group, 5 to the last the "Program" group.
 constexpr int kScanningRows = 5;
-int GroupOf(int index) { return index < kScanningRows ? 0 : 1; }
-int RowInGroup(int index) { return index < kScanningRows ? index : index - kScanningRows; }
-bool LastInGroup(int index) { return index == kScanningRows - 1 || index == kOptionCount - 1; }
+int GroupOf(int index) {
+  return index < kScanningRows ? 0 : 1;
+}
+int RowInGroup(int index) {
+  return index < kScanningRows ? index : index - kScanningRows;
+}
+bool LastInGroup(int index) {
+  return index == kScanningRows - 1 || index == kOptionCount - 1;
+}
 
 }  // namespace
 
@@ -85,9 +91,13 @@ void OptionsPage::Paint(HDC dc, const RECT& client) {
     const int top = RowTop(i);
     const RECT sw = SwitchRect(i);
     ui::DrawTextIn(dc, kTexts[i].title, {ui::kPagePadding, top + 3, sw.left - 16, top + 22}, ui::Font::BodyBold, ui::kText);
-    ui::DrawTextIn(dc, kTexts[i].description, {ui::kPagePadding, top + 20, sw.left - 16, top + 37}, ui::Font::Small,
-                   ui::kTextMuted, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-    if (!LastInGroup(i)) ui::FillSolid(dc, {ui::kPagePadding, top + kRowHeight - 1, client.right - ui::kPagePadding, top + kRowHeight}, ui::kRule);
+    ui::DrawTextIn(dc, kTexts[i].description, {ui::kPagePadding, top + 20, sw.left - 16, top + 37},
+                   ui::Font::Small, ui::kTextMuted,
+                   DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    if (!LastInGroup(i))
+      ui::FillSolid(
+          dc, {ui::kPagePadding, top + kRowHeight - 1, client.right - ui::kPagePadding, top + kRowHeight},
+          ui::kRule);
     // Exactly one picture of the pair is shown: "on" (imgA) or "off" (imgB).
     const bool on = ctx_.OptionStates[static_cast<std::size_t>(i)];
     const bool hover = i == hover_;

@@ -227,7 +227,8 @@ void TrayHost::WriteEvents(const ScanFinishedNotice& finished) {
   if (finished.rows != nullptr) {
     for (const scan::DetectionRecord& record : *finished.rows) events.Detection(record);
   }
-  events.ScanFinished(std::filesystem::path(finished.target), finished.files, finished.detections, finished.stopped);
+  events.ScanFinished(std::filesystem::path(finished.target), finished.files, finished.detections,
+                      finished.stopped);
 }
 
 LRESULT TrayHost::ScanNotice(ScanPageNotice notice, LPARAM lParam) {
@@ -254,8 +255,8 @@ LRESULT TrayHost::ScanNotice(ScanPageNotice notice, LPARAM lParam) {
           Balloon(text, finished.detections > 0, BalloonClick::OpenScanPage);
         }
       } else if (hiddenForScan_) {
-        Balloon(ScanResultText(finished.target, finished.detections, finished.stopped), finished.detections > 0,
-                BalloonClick::OpenScanPage);
+        Balloon(ScanResultText(finished.target, finished.detections, finished.stopped),
+                finished.detections > 0, BalloonClick::OpenScanPage);
       }
       currentDrive_.reset();
       hiddenForScan_ = false;
@@ -318,7 +319,9 @@ std::optional<LRESULT> TrayHost::OnMessage(UINT message, WPARAM wParam, LPARAM l
   return std::nullopt;
 }
 
-TrayHost* HostOf(HWND host) { return host != nullptr ? winui::Window::FromHandle<TrayHost>(host) : nullptr; }
+TrayHost* HostOf(HWND host) {
+  return host != nullptr ? winui::Window::FromHandle<TrayHost>(host) : nullptr;
+}
 
 }  // namespace
 

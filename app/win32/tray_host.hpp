@@ -35,8 +35,8 @@ class MainWindowControl {
   virtual void ScanDrive(const std::wstring& root) = 0;     // the same for an arrived drive
   virtual bool RestoreHiddenFiles() = 0;                    // the scan page's repair
   virtual void ShowUpdate() = 0;
-  virtual void Exit() = 0;                        // the close flow, as Exit asks it
-  virtual void SwitchUsbGuard(bool on) = 0;       // the option, as the options page switches it
+  virtual void Exit() = 0;                   // the close flow, as Exit asks it
+  virtual void SwitchUsbGuard(bool on) = 0;  // the option, as the options page switches it
 };
 
 // The menu's commands, in the block of the notification area.

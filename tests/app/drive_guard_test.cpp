@@ -114,7 +114,8 @@ TEST(Autostart, TheRunValueFollowsTheOption) {
 
   EXPECT_TRUE(ApplyAutostart(registry, true, program));
   std::string stored;
-  ASSERT_EQ(registry.ReadText(RegistryRoot::CurrentUser, kRunKeyPath, kRunValueName, stored), platform::kRegOk);
+  ASSERT_EQ(registry.ReadText(RegistryRoot::CurrentUser, kRunKeyPath, kRunValueName, stored),
+            platform::kRegOk);
   EXPECT_EQ(stored, command);
 
   // Another copy of the program started with the option on takes the value over.
@@ -126,7 +127,8 @@ TEST(Autostart, TheRunValueFollowsTheOption) {
   // Off: the value goes, other programs' values stay; twice is fine.
   registry.SetText(RegistryRoot::CurrentUser, kRunKeyPath, "Other", "other.exe");
   EXPECT_TRUE(ApplyAutostart(registry, false, moved));
-  EXPECT_EQ(registry.ReadText(RegistryRoot::CurrentUser, kRunKeyPath, kRunValueName, stored), platform::kRegNotFound);
+  EXPECT_EQ(registry.ReadText(RegistryRoot::CurrentUser, kRunKeyPath, kRunValueName, stored),
+            platform::kRegNotFound);
   EXPECT_TRUE(ApplyAutostart(registry, false, moved));
   EXPECT_EQ(registry.ReadText(RegistryRoot::CurrentUser, kRunKeyPath, "Other", stored), platform::kRegOk);
 }

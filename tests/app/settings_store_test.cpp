@@ -9,8 +9,9 @@
 namespace kestro::app {
 namespace {
 
-const std::vector<std::string> kWriteOrderNames = {"Auto",    "On Top", "Hide App", "Process",  "Shell",    "Unclose",
-                                                   "FixReg",  "Sound",  "CleanAll", "Archive",  "USB Guard"};
+const std::vector<std::string> kWriteOrderNames = {"Auto",     "On Top",  "Hide App", "Process",
+                                                   "Shell",    "Unclose", "FixReg",   "Sound",
+                                                   "CleanAll", "Archive", "USB Guard"};
 
 std::array<bool, kOptionCount> Defaults() {
   return {true, true, false, true, true, false, false, false, true, true, true};

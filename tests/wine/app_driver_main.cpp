@@ -97,7 +97,11 @@ std::wstring TextOf(HWND window) {
 }
 
 int Usage() {
-  std::fputs("usage: kestro_app_driver wait-window|rect|page|tools-tab|click-button|wait-enabled|wait-text|close|answer|wait-gone|tray-menu|tray-text|wait-tray-text|add-drive|remove-drive ...\n", stderr);
+  std::fputs(
+      "usage: kestro_app_driver "
+      "wait-window|rect|page|tools-tab|click-button|wait-enabled|wait-text|close|answer|wait-gone|tray-menu|"
+      "tray-text|wait-tray-text|add-drive|remove-drive ...\n",
+      stderr);
   return 2;
 }
 
@@ -127,7 +131,10 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (command == L"add-drive" && argc == 4) {
     const std::string unixPath = kestro::test::wine_mount::UnixPath(argv[3]);
-    return !unixPath.empty() && kestro::test::wine_mount::Define(argv[2][0], DRIVE_REMOVABLE, unixPath.c_str()) ? 0 : 1;
+    return !unixPath.empty() &&
+                   kestro::test::wine_mount::Define(argv[2][0], DRIVE_REMOVABLE, unixPath.c_str())
+               ? 0
+               : 1;
   }
   if (command == L"make-worm-stick" && argc == 3) {
     // The user's files moved into a hidden folder named with one no-break

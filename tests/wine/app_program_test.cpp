@@ -1,9 +1,8 @@
 // The desktop program end to end under Wine: started from a copy of the output
 // folder, driven like a user would (close requests, message-box answers) and
 // judged by what it leaves: the registry, the files, its process.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <filesystem>
 #include <functional>
@@ -82,7 +81,8 @@ class Program {
 
   // A visible top-level window of this process with that class (and title);
   // with `hiddenToo`, a hidden one as well.
-  HWND WaitWindow(const wchar_t* className, const wchar_t* title, DWORD seconds, bool hiddenToo = false) const {
+  HWND WaitWindow(const wchar_t* className, const wchar_t* title, DWORD seconds,
+                  bool hiddenToo = false) const {
     const ULONGLONG end = GetTickCount64() + seconds * 1000ull;
     for (;;) {
       Search search{Id(), className, title, nullptr, hiddenToo};
@@ -298,7 +298,8 @@ namespace {
 std::optional<std::wstring> RunValue() {
   wchar_t text[1024] = {};
   DWORD size = sizeof(text);
-  if (RegGetValueW(HKEY_CURRENT_USER, kRunKey, kRunValue, RRF_RT_REG_SZ, nullptr, text, &size) != ERROR_SUCCESS) {
+  if (RegGetValueW(HKEY_CURRENT_USER, kRunKey, kRunValue, RRF_RT_REG_SZ, nullptr, text, &size) !=
+      ERROR_SUCCESS) {
     return std::nullopt;
   }
   return std::wstring(text);
@@ -344,7 +345,9 @@ HWND Control(HWND main, int id) {
   return search.found;
 }
 
-void Command(HWND window, int id) { PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+void Command(HWND window, int id) {
+  PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+}
 
 TEST_F(ProgramTest, KeepOpenHidesToTheNotificationIconWhoseMenuOpensSwitchesTheGuardAndExits) {
   StoreOptions({{L"Unclose", 1}});
@@ -476,7 +479,8 @@ std::string LogText(const fs::path& programFolder) {
 
 bool Hidden(const fs::path& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
 }
 
 // Answers every message box of the program with OK (or Yes) for `seconds`.
@@ -484,8 +488,10 @@ void AnswerBoxes(const Program& program, DWORD seconds) {
   const ULONGLONG end = GetTickCount64() + seconds * 1000ull;
   while (GetTickCount64() < end) {
     if (HWND box = program.WaitWindow(L"#32770", nullptr, 0)) {
-      if (GetDlgItem(box, IDOK) != nullptr) Answer(box, IDOK);
-      else if (GetDlgItem(box, IDYES) != nullptr) Answer(box, IDYES);
+      if (GetDlgItem(box, IDOK) != nullptr)
+        Answer(box, IDOK);
+      else if (GetDlgItem(box, IDYES) != nullptr)
+        Answer(box, IDYES);
     }
     Sleep(100);
   }
@@ -577,7 +583,8 @@ TEST_F(ProgramTest, AUsbDriveThatArrivesIsCheckedAfterTheRunningScanAndItsHidden
   ASSERT_TRUE(cleanDrive.Defined());
   const std::wstring isClean = std::wstring(1, second) + L": is clean";
   EXPECT_TRUE(WaitFor(10, [&] { return Title(tray) == isClean; })) << fs::path(Title(tray)).string();
-  EXPECT_NE(LogText(folder_.path()).find("Scanning in    :  " + cleanDrive.Root().string()), std::string::npos);
+  EXPECT_NE(LogText(folder_.path()).find("Scanning in    :  " + cleanDrive.Root().string()),
+            std::string::npos);
 
   // A click on the result opens the scan page.
   PostMessageW(tray, app::kTrayCallbackMessage, 1, WM_USER + 5);

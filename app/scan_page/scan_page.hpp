@@ -26,7 +26,7 @@ bool ScanIsRunning(HWND scanPage);
 void StopScan(HWND scanPage);  // close flow "abort scan" answer Yes
 void RefreshQuarantineList(HWND quarantinePanel);
 
-// USB guard hooks. A drive's root ("E:\\") scanned as the Scan command scans
+// USB guard hooks. A drive's root (E:\) is scanned as the Scan command scans
 // a folder; after a removable drive's scan the report offers "Restore hidden
 // files", which undoes a shortcut worm's damage on its root (also reachable
 // here, for the notification balloon). Answers false when no drive scan is

@@ -36,10 +36,12 @@ if(KESTRO_WINDOWS AND TARGET kestro_antivirus)
   # tools): the program walks every process of the prefix at start, and under
   # Wine those tests were seen to hang when it did so beside them. The virtual
   # keyboard test types into the foreground window, which the program takes
-  # when its main window appears.
+  # when its main window appears. The registry repair's test compares the
+  # user's Run key before and after: the program writes its "Start
+  # automatically" value there.
   function(kestro_lock_program_tests)
     foreach(test_name wine_app_program_test wine_app_event_log_entries wine_app_scan_e2e_test wine_process_scan_test wine_systools_test
-                      wine_keyboard_test)
+                      wine_keyboard_test wine_repair_tool_test)
       if(TEST ${test_name})
         set_property(TEST ${test_name} APPEND PROPERTY RESOURCE_LOCK kestro_program)
       endif()

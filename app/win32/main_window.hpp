@@ -58,7 +58,7 @@ class MainWindow : public Window, private OptionActions, private CloseFlowHost, 
   void EndProgram() override;
   bool HideToNotificationArea() override;
 
-  // ----- notification area and USB guard (MainWindowControl)
+  // ----- notification area and USB guard (MainWindowControl; main_window_tray.cpp)
   void SetAutostart(bool on) override;
   void SetUsbGuard(bool on) override;
   void ShowMainWindow(bool scanPage) override;

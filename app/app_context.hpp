@@ -29,20 +29,22 @@ using WindowHandle = HWND;
 using WindowHandle = void*;
 #endif
 
-// The ten on/off options of the options page, in their stored order.
+// The on/off options of the options page, in their stored order: the ten of
+// the first versions, then the USB guard.
 enum class Option : int {
   Process = 0,   // check the running processes at start
   FixReg = 1,    // repair the registry before a scan
   CleanAll = 2,  // delete a detected file at once
   Sound = 3,
-  Archive = 4,   // look inside RAR archives
+  Archive = 4,  // look inside RAR archives
   OnTop = 5,
   Unclose = 6,
   HideApp = 7,
-  Shell = 8,     // the Explorer context-menu command
-  Auto = 9,
+  Shell = 8,      // the Explorer context-menu command
+  Auto = 9,       // start at sign-in, hidden in the notification area
+  UsbGuard = 10,  // check removable drives when they arrive
 };
-inline constexpr int kOptionCount = 10;
+inline constexpr int kOptionCount = 11;
 
 struct AppContext {
   // Identity, from the engine library and the version resources of the companions.
@@ -62,8 +64,12 @@ struct AppContext {
   std::filesystem::path ExtractFolder;     // private to this run (random name, protected)
   std::filesystem::path ScanTarget;        // folder to scan; the Startup folder at first
 
-  // The command line without the program's own name (a folder path, "/U" or empty).
+  // The command line without the program's own name (a folder path, "/U",
+  // "/tray" or empty).
   std::wstring CommandLine;
+  // Started at sign-in ("/tray"): no splash pauses, the window stays in the
+  // notification area.
+  bool StartHidden = false;
 
   // System information lines, filled once at start; empty when not obtained.
   std::wstring OsCaption;

@@ -13,4 +13,10 @@ CloseOutcome RunCloseFlow(CloseFlowHost& host) {
   return CloseOutcome::Ended;
 }
 
+CloseOutcome RunCloseRequest(CloseFlowHost& host, CloseRequest request, bool keepOpen) {
+  if (request == CloseRequest::CloseBox && keepOpen && host.HideToNotificationArea())
+    return CloseOutcome::Hidden;
+  return RunCloseFlow(host);
+}
+
 }  // namespace kestro::app

@@ -1,11 +1,13 @@
 #include "app/command_line.hpp"
 
+#include "app/autostart.hpp"
 
 namespace kestro::app {
 
 CommandLineAction ClassifyCommandLine(std::wstring_view commandLine) {
   if (commandLine.size() >= 3 && commandLine.substr(1, 2) == L":\\") return CommandLineAction::ScanFolder;
   if (commandLine == L"/U") return CommandLineAction::ShowUpdate;
+  if (commandLine == kTraySwitch) return CommandLineAction::StartHidden;
   return CommandLineAction::None;
 }
 
@@ -27,8 +29,14 @@ std::wstring ArgumentsOf(std::wstring_view fullCommandLine) {
 namespace kestro::app {
 
 SecondInstanceAction DecideSecondInstance(std::wstring_view commandLine) {
-  return ClassifyCommandLine(commandLine) == CommandLineAction::None ? SecondInstanceAction::ShowAlreadyRunning
-                                                                      : SecondInstanceAction::HandOver;
+  switch (ClassifyCommandLine(commandLine)) {
+    case CommandLineAction::None:
+      return SecondInstanceAction::ShowAlreadyRunning;
+    case CommandLineAction::StartHidden:
+      return SecondInstanceAction::EndQuietly;
+    default:
+      return SecondInstanceAction::HandOver;
+  }
 }
 
 std::optional<std::wstring> DecodeHandOver(unsigned long tag, const void* data, std::size_t bytes) {

@@ -8,9 +8,10 @@
 namespace kestro::app {
 
 enum class CommandLineAction {
-  None,        // nothing (also "/u": the switch is case-sensitive)
-  ScanFolder,  // characters 2 and 3 are ":\": scan that folder
-  ShowUpdate,  // exactly "/U": bring the update page forward
+  None,         // nothing (also "/u": the switch is case-sensitive)
+  ScanFolder,   // characters 2 and 3 are ":\": scan that folder
+  ShowUpdate,   // exactly "/U": bring the update page forward
+  StartHidden,  // exactly "/tray" (the Run value): start in the notification area
 };
 
 CommandLineAction ClassifyCommandLine(std::wstring_view commandLine);
@@ -26,8 +27,9 @@ namespace kestro::app {
 
 // A second copy of the program changes nothing: it hands a folder path or "/U"
 // over to the running copy (which acts on it as on its own command line) and
-// otherwise tells the user that the program already runs.
-enum class SecondInstanceAction { HandOver, ShowAlreadyRunning };
+// otherwise tells the user that the program already runs; a copy started at
+// sign-in ("/tray") ends without a word.
+enum class SecondInstanceAction { HandOver, ShowAlreadyRunning, EndQuietly };
 SecondInstanceAction DecideSecondInstance(std::wstring_view commandLine);
 
 inline constexpr std::wstring_view kAlreadyRunning = L"Already running on your system";

@@ -1,5 +1,7 @@
 #include "app/settings_store.hpp"
 
+#include <vector>
+
 namespace kestro::app {
 
 const std::array<OptionInfo, kOptionCount> kOptionTable = {{
@@ -13,11 +15,12 @@ const std::array<OptionInfo, kOptionCount> kOptionTable = {{
     {Option::HideApp, "Hide App", false},
     {Option::Shell, "Shell", true},
     {Option::Auto, "Auto", true},
+    {Option::UsbGuard, "USB Guard", true, true},
 }};
 
 const std::array<Option, kOptionCount> kOptionWriteOrder = {
-    Option::Auto,  Option::OnTop,  Option::HideApp, Option::Process, Option::Shell,
-    Option::Unclose, Option::FixReg, Option::Sound, Option::CleanAll, Option::Archive,
+    Option::Auto,   Option::OnTop, Option::HideApp,  Option::Process, Option::Shell,    Option::Unclose,
+    Option::FixReg, Option::Sound, Option::CleanAll, Option::Archive, Option::UsbGuard,
 };
 
 const OptionInfo& InfoOf(Option option) { return kOptionTable[static_cast<std::size_t>(option)]; }
@@ -29,10 +32,19 @@ void SettingsStore::Show(Option option, bool on) {
 }
 
 bool SettingsStore::ReadAll() {
+  std::vector<const OptionInfo*> missing;
   for (const auto& info : kOptionTable) {
     const auto value = key_.ReadNumber(std::string(info.valueName));
+    if (!value && info.defaultsAlone) {
+      missing.push_back(&info);
+      continue;
+    }
     if (!value) return false;
     Show(info.option, *value == 1);
+  }
+  for (const OptionInfo* info : missing) {
+    key_.WriteNumber(std::string(info->valueName), info->defaultOn ? 1u : 0u);
+    Show(info->option, info->defaultOn);
   }
   return true;
 }
@@ -66,6 +78,15 @@ void SettingsStore::Switch(Option option, bool on, OptionActions& actions) {
       break;
     case Option::Shell:
       actions.RegisterShellExtension(on);
+      break;
+    case Option::Auto:
+      actions.SetAutostart(on);
+      break;
+    case Option::UsbGuard:
+      // Switched from the notification icon too, while the window may stay
+      // open until the session ends: kept at once.
+      key_.WriteNumber(std::string(InfoOf(option).valueName), on ? 1u : 0u);
+      actions.SetUsbGuard(on);
       break;
     default:
       break;

@@ -1,12 +1,15 @@
 #pragma once
-// The ten on/off options of the options page, kept as REG_DWORD values under
+// The on/off options of the options page, kept as REG_DWORD values under
 // "Software\KESTRO" (1 on, anything else off).
 //
-// Load reads them in index order; the first value that is missing or not a
-// number makes the whole set fall back to the defaults (written, then read
-// again). Save writes them in the order Auto, On Top, Hide App, Process, Shell,
-// Unclose, FixReg, Sound, CleanAll, Archive. Switching an option applies its
-// immediate action first, then shows the new state.
+// Load reads them in index order; the first of the ten classic values that is
+// missing or not a number makes the whole set fall back to the defaults
+// (written, then read again). An option added later ("USB Guard") is missing
+// from every older installation: it alone takes its default then, so that an
+// update keeps the user's other choices. Save writes them in the order Auto,
+// On Top, Hide App, Process, Shell, Unclose, FixReg, Sound, CleanAll, Archive,
+// USB Guard. Switching an option applies its immediate action first, then
+// shows the new state; "Process" and "USB Guard" are also written at once.
 //
 // The stored FixReg and CleanAll states also set the in-memory flags the scan
 // reads, at load as at every switch, so that what the options page shows is what
@@ -24,6 +27,8 @@ struct OptionInfo {
   Option option;
   std::string_view valueName;
   bool defaultOn;
+  // A missing value takes this option's default alone instead of resetting all.
+  bool defaultsAlone = false;
 };
 
 // The options in index order.
@@ -40,13 +45,15 @@ class OptionActions {
   virtual ~OptionActions() = default;
   virtual void SetTopmost(bool on) = 0;                  // "On Top"
   virtual void RegisterShellExtension(bool on) = 0;      // "Shell": register or unregister KESTROExtc.dll
+  virtual void SetAutostart(bool /*on*/) {}              // "Auto": write or remove the Run value
+  virtual void SetUsbGuard(bool /*on*/) {}               // "USB Guard": start or stop watching drives
 };
 
 class SettingsStore {
  public:
   SettingsStore(SettingsKey& key, AppContext& ctx) : key_(key), ctx_(ctx) {}
 
-  // Reads the ten options into ctx.OptionStates (falling back to the defaults) and
+  // Reads the options into ctx.OptionStates (falling back to the defaults) and
   // sets ctx.FixReg and ctx.CleanAll from them. Answers false when the defaults
   // had to be written.
   bool Load();

@@ -1,3 +1,9 @@
+# The events of a scan for the system's log, for the desktop program (the tool
+# builds the same sources itself, beside its other common parts).
+kestro_library(kestro_scan_events
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/scan/scan_events.cpp ${CMAKE_CURRENT_LIST_DIR}/common/named_file.cpp
+  DEPS kestro_scan kestro_io kestro_platform)
+
 # kestro-scan: the command-line scanner.
 kestro_executable(kestro-scan
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/scan/main.cpp ${CMAKE_CURRENT_LIST_DIR}/scan/console_output.cpp

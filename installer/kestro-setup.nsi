@@ -31,6 +31,10 @@
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\KESTRO Antivirus"
 !define SETTINGS_KEY "Software\KESTRO"
 !define MAIN_WINDOW_CLASS "KestroMainWindow"
+; The program's events in the Application log come under this source.
+!define EVENT_SOURCE_KEY "SYSTEM\CurrentControlSet\Services\EventLog\Application\KESTRO Antivirus"
+; "Start automatically" writes the program's command line here, under the product's name.
+!define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
 
 Unicode true
 SetCompressor /SOLID lzma
@@ -96,7 +100,7 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}"
     ${If} $0 == 0
       ${Break}
     ${EndIf}
-    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${PRODUCT} is running. Close it and press Retry." /SD IDCANCEL IDRETRY +2
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${PRODUCT} is running. Exit it (Exit in the menu of its icon in the notification area) and press Retry." /SD IDCANCEL IDRETRY +2
     Abort
   ${Loop}
 !macroend
@@ -168,6 +172,10 @@ Section "${PRODUCT} (required)" SecProgram
   WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+
+  ; The event source: the texts of the events are in the program's message table.
+  WriteRegExpandStr HKLM "${EVENT_SOURCE_KEY}" "EventMessageFile" "$INSTDIR\${PROGRAM_EXE}"
+  WriteRegDWORD HKLM "${EVENT_SOURCE_KEY}" "TypesSupported" 7
 SectionEnd
 
 Section "Explorer menu: Scan with ${PRODUCT}" SecShell
@@ -184,7 +192,7 @@ SectionEnd
 
 ; Without the Explorer menu the program's own "Shell" option starts off, or the
 ; program would register the menu at its first close. A missing or partial
-; settings key makes the program write all ten defaults: write them here, with
+; settings key makes the program write all the defaults: write them here, with
 ; "Shell" off; an existing key only gets "Shell" switched off.
 Section "-Shell option"
   ${IfNot} ${SectionIsSelected} ${SecShell}
@@ -200,6 +208,7 @@ Section "-Shell option"
       WriteRegDWORD HKCU "${SETTINGS_KEY}" "Sound" 1
       WriteRegDWORD HKCU "${SETTINGS_KEY}" "CleanAll" 0
       WriteRegDWORD HKCU "${SETTINGS_KEY}" "Archive" 1
+      WriteRegDWORD HKCU "${SETTINGS_KEY}" "USB Guard" 1
     ${EndIf}
     WriteRegDWORD HKCU "${SETTINGS_KEY}" "Shell" 0
   ${EndIf}
@@ -292,8 +301,10 @@ Section "Uninstall"
   RMDir "$SMPROGRAMS\${PRODUCT}"
   Delete "$DESKTOP\${PRODUCT}.lnk"
 
-  ; The settings and the scan markers.
+  ; The settings and the scan markers, the start at sign-in, the event source.
   DeleteRegKey HKCU "${SETTINGS_KEY}"
+  DeleteRegValue HKCU "${RUN_KEY}" "${PRODUCT}"
+  DeleteRegKey HKLM "${EVENT_SOURCE_KEY}"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
 
   ; The quarantine folder may hold the only copy of a user's file: it goes only

@@ -84,6 +84,8 @@ inner() {
     status=1
   fi
   wait "$pid" || true
+  # "Start automatically" (on by default) wrote the Run value: it goes with the run.
+  run reg delete 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v "KESTRO Antivirus" /f >/dev/null || true
   wineserver -k || true
   wineserver -w || true
   return $status

@@ -20,6 +20,7 @@ enum class IdBlock {
   AppMain,        // app/ main window and its pages (numbered when app/ moves here)
   UpdatePage,     // app/update_page
   ScanPage,       // app/scan_page and the quarantine panel
+  TrayHost,       // app/ notification icon, its menu and the USB guard
   Count,
 };
 
@@ -39,6 +40,7 @@ inline constexpr std::array<IdRange, static_cast<std::size_t>(IdBlock::Count)> k
     {IdBlock::AppMain, 3000, 3999},
     {IdBlock::UpdatePage, 4100, 4199},
     {IdBlock::ScanPage, 5000, 5999},
+    {IdBlock::TrayHost, 6000, 6099},
 }};
 
 inline constexpr int kLastStandardDialogId = 11;  // IDCONTINUE

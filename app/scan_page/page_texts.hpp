@@ -21,6 +21,7 @@ inline constexpr std::string_view kAmountLabel = "Total files :";
 inline constexpr std::string_view kFilesScannedLabel = "Files scanned :";
 inline constexpr std::string_view kDetectedLabel = "Detected :";
 inline constexpr std::string_view kArchiveLabelCaption = "Archive :";
+inline constexpr std::string_view kRestoreHiddenCaption = "Restore &hidden files";
 inline constexpr std::string_view kStatusPaused = "STATUS : [ Scanning paused ]";
 
 // Status line colours (BGR): red once the counting pass has listed a folder,

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <memory>
 
+#include "app/drive_guard.hpp"
 #include "app/scan_page/detection_actions.hpp"
 #include "app/scan_page/page_texts.hpp"
 #include "app/scan_page/run_sinks.hpp"
@@ -29,6 +30,7 @@
 #include "platform/registry.hpp"
 #include "platform/system_folders.hpp"
 #include "remedy/quarantine_store.hpp"
+#include "remedy/worm_damage.hpp"
 #include "scan/process_scan.hpp"
 #include "scan/scan_log_lines.hpp"
 #include "scan/scan_texts.hpp"
@@ -63,6 +65,24 @@ void Place(HWND control, int x, int y, int width, int height) {
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// "E:\" of a removable drive: the roots the worm-damage repair acts on.
+bool IsRemovableDriveRoot(const std::wstring& target) {
+  return target.size() == 3 && target[1] == L':' && target[2] == L'\\' &&
+         GetDriveTypeW(target.c_str()) == DRIVE_REMOVABLE;
+}
+
+// The repair's changes go to the scan log, as a scan's actions do.
+class LogRepairJournal final : public remedy::RepairJournal {
+ public:
+  explicit LogRepairJournal(const log::ScanLog* log) : log_(log) {}
+  void Change(const std::string& line) override {
+    if (log_ != nullptr) log_->WriteLine(line);
+  }
+
+ private:
+  const log::ScanLog* log_;
+};
+
 std::wstring WindowText(HWND window) {
   const int length = GetWindowTextLengthW(window);
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
@@ -85,7 +105,12 @@ class ScanPage final : public winui::Window {
   void ContextMenuScan(const std::wstring& target);
   void ProcessScan(HWND owner, const std::function<void(const std::wstring&)>& showPath);
   bool Busy() const { return controller_ && controller_->Busy(); }
+  // From the start of a run until the page has applied its end state (the
+  // worker is done a moment before).
+  bool Running() const { return Busy() || runActive_; }
   void Stop();
+  // USB guard: the repair of a shortcut worm's damage after a removable drive's scan.
+  bool RestoreHidden();
 
  protected:
   std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -119,7 +144,9 @@ class ScanPage final : public winui::Window {
   remedy::RemedyContext& Remedy();
   const log::ScanLog* Log() const { return ctx_.ScanLog ? &*ctx_.ScanLog : nullptr; }
   HWND Owner() const { return ctx_.MainWindow != nullptr ? ctx_.MainWindow : GetAncestor(hwnd(), GA_ROOT); }
-  void Notify(ScanPageNotice notice, LPARAM lParam);
+  LRESULT Notify(ScanPageNotice notice, LPARAM lParam);
+  void NotifyFinished();
+  std::vector<remedy::DetectedFile> RunDetections() const;
   LRESULT ControlColour(HDC dc, HWND control) const;
 
   AppContext& ctx_;
@@ -161,6 +188,11 @@ class ScanPage final : public winui::Window {
   winui::PopupMenu detectionMenu_;
   COLORREF statusColour_ = RGB(0, 0, 0);
   int percentShown_ = -1;
+  // USB guard: what the last run was, for its end notice and the repair.
+  HWND restoreHidden_ = nullptr;
+  std::wstring runTarget_;
+  bool removableRun_ = false;
+  bool stopPressed_ = false;
 };
 
 std::optional<LRESULT> ScanPage::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -230,9 +262,10 @@ bool ScanPage::OnCreate() {
   pause_ = make(L"BUTTON", Wide(kPauseCaption), BS_PUSHBUTTON | WS_TABSTOP, kPause);
   stop_ = make(L"BUTTON", Wide(kStopCaption), BS_PUSHBUTTON | WS_TABSTOP, kStop);
   log_ = make(L"BUTTON", Wide(kLogCaption), BS_PUSHBUTTON | WS_TABSTOP, kLog);
+  restoreHidden_ = make(L"BUTTON", Wide(kRestoreHiddenCaption), BS_PUSHBUTTON | WS_TABSTOP, kRestoreHidden);
   reportControls_ = {amountCaption_,  amount_,  filesCaption_, files_,    detectedCaption_, detected_,
                      archiveCaption_, archive_, pathCaption_,  scanPath_, progress_,        list_.Handle(),
-                     shutdown_,       pause_,   stop_,         log_};
+                     shutdown_,       pause_,   stop_,         log_,      restoreHidden_};
 
   status_ = make(L"STATIC", Wide(scan::kStatusWaiting), SS_LEFT | SS_ENDELLIPSIS, kStatusLine, 0, kBold);
   // The tab strip lies under the controls it frames.
@@ -252,6 +285,7 @@ bool ScanPage::OnCreate() {
   EnableWindow(pause_, FALSE);
   EnableWindow(stop_, FALSE);
   EnableWindow(shutdown_, FALSE);
+  EnableWindow(restoreHidden_, FALSE);
   ShowTab(kTabDirectoryIndex);
   return true;
 }
@@ -308,7 +342,9 @@ void ScanPage::Layout() {
   Place(progress_, left, top + u.Y(40), right - left, u.Y(9));
   const int buttonsTop = bottom - buttonHeight;
   const int listTop = top + u.Y(54);
-  Place(list_.Handle(), left, listTop, right - left, buttonsTop - u.Y(5) - listTop);
+  // The shutdown box has a line of its own above the buttons.
+  const int shutdownTop = buttonsTop - u.Y(4) - line;
+  Place(list_.Handle(), left, listTop, right - left, shutdownTop - u.Y(4) - listTop);
   list_.SpreadColumns();
   const int logWidth = u.X(44);
   const int stopWidth = u.X(66);
@@ -317,8 +353,8 @@ void ScanPage::Layout() {
   Place(log_, right - logWidth, buttonsTop, logWidth, buttonHeight);
   Place(stop_, right - logWidth - gap - stopWidth, buttonsTop, stopWidth, buttonHeight);
   Place(pause_, right - logWidth - 2 * gap - stopWidth - pauseWidth, buttonsTop, pauseWidth, buttonHeight);
-  Place(shutdown_, left, buttonsTop + u.Y(2), right - left - logWidth - stopWidth - pauseWidth - 4 * gap,
-        line);
+  Place(restoreHidden_, left, buttonsTop, u.X(84), buttonHeight);
+  Place(shutdown_, left, shutdownTop, right - left, line);
 }
 
 void ScanPage::ShowTab(int tab) {
@@ -345,10 +381,9 @@ LRESULT ScanPage::ControlColour(HDC dc, HWND control) const {
   return reinterpret_cast<LRESULT>(winui::Theme::Brush(colours::kPageBackground));
 }
 
-void ScanPage::Notify(ScanPageNotice notice, LPARAM lParam) {
-  if (ctx_.MainWindow != nullptr) {
-    SendMessageW(ctx_.MainWindow, NotifyMessage(), static_cast<WPARAM>(notice), lParam);
-  }
+LRESULT ScanPage::Notify(ScanPageNotice notice, LPARAM lParam) {
+  if (ctx_.MainWindow == nullptr) return 0;
+  return SendMessageW(ctx_.MainWindow, NotifyMessage(), static_cast<WPARAM>(notice), lParam);
 }
 
 void ScanPage::SetText(HWND control, const std::wstring& text) {
@@ -378,6 +413,9 @@ bool ScanPage::OnCommand(int id, int code, HWND) {
       break;
     case kLog:
       if (code == BN_CLICKED) OnLog();
+      break;
+    case kRestoreHidden:
+      if (code == BN_CLICKED) RestoreHidden();
       break;
     case kShutdownBox:
       if (code == BN_CLICKED && controller_) {
@@ -473,6 +511,10 @@ void ScanPage::StartRun(const std::wstring& target) {
     controller_.reset();
   }
   ctx_.ScanTarget = std::filesystem::path(target);
+  runTarget_ = target;
+  removableRun_ = IsRemovableDriveRoot(target);
+  stopPressed_ = false;
+  EnableWindow(restoreHidden_, FALSE);
   if (!archives_) archives_ = scan::BindArchiveLibrary(ctx_.ProgramFolder);
   detectedSound_ = std::make_unique<DetectedSound>(ctx_.ProgramFolder);
   effects_ = std::make_unique<PageRunEffects>(ctx_.ProgramFolder, power_, nullptr);
@@ -505,6 +547,8 @@ void ScanPage::StartRun(const std::wstring& target) {
       engine, board_, ui_, [this](const std::string& text, scan::MessageIcon icon) {
         // Everything the run found is on the page before its message shows.
         ApplyBoard(board_.Take(), true);
+        // A result the main window tells in a balloon needs no message box.
+        if (Notify(ScanPageNotice::FinishMessage, 0) == 1) return;
         dialogs_.Message(Owner(), ctx_.ProgramTitle, Wide(text), MessageBoxIcon(icon));
       });
   controller_->SetShutdownWhenDone(SendMessageW(shutdown_, BM_GETCHECK, 0, 0) == BST_CHECKED);
@@ -529,6 +573,7 @@ void ScanPage::SetRunControls(bool running) {
 void ScanPage::Stop() {
   if (!controller_ || !controller_->Busy()) return;
   controller_->Stop();
+  stopPressed_ = true;
   paused_ = false;
   EnableWindow(stop_, FALSE);
   EnableWindow(pause_, FALSE);
@@ -611,6 +656,60 @@ void ScanPage::OnRunEnded() {
   SetText(archive_, Wide(scan::kArchiveLabelIdle));
   SetStatus(Wide(scan::kStatusWaiting), statusColour_);
   if (!ctx_.IsWindowsXP) taskbar_.Show(Owner(), false, 0, false);
+  NotifyFinished();
+}
+
+std::vector<remedy::DetectedFile> ScanPage::RunDetections() const {
+  std::vector<remedy::DetectedFile> detections;
+  for (std::size_t i = 0; i < list_.Rows().Size(); ++i) {
+    const scan::DetectionRecord& record = list_.Rows().At(i).record;
+    detections.push_back({record.tag, record.identity});
+  }
+  return detections;
+}
+
+void ScanPage::NotifyFinished() {
+  std::vector<scan::DetectionRecord> rows;
+  for (std::size_t i = 0; i < list_.Rows().Size(); ++i) rows.push_back(list_.Rows().At(i).record);
+  const bool repairable = removableRun_ && !stopPressed_;
+  bool hiddenFilesFound = false;
+  if (repairable) {
+    const auto detections = RunDetections();
+    hiddenFilesFound = remedy::FindWormDamage(platform::NativeFileOps(), runTarget_, detections).Found();
+  }
+  EnableWindow(restoreHidden_, repairable ? TRUE : FALSE);
+  const std::wstring files = WindowText(files_);
+  ScanFinishedNotice notice{runTarget_.c_str(),
+                            static_cast<std::uint64_t>(_wtoi64(files.c_str())),
+                            static_cast<std::uint32_t>(rows.size()),
+                            stopPressed_,
+                            removableRun_,
+                            hiddenFilesFound,
+                            &rows};
+  Notify(ScanPageNotice::ScanFinished, reinterpret_cast<LPARAM>(&notice));
+}
+
+bool ScanPage::RestoreHidden() {
+  if (Busy() || !removableRun_ || stopPressed_) return false;
+  ShowTab(kTabReportIndex);
+  const auto detections = RunDetections();
+  const remedy::WormDamagePlan plan =
+      remedy::FindWormDamage(platform::NativeFileOps(), runTarget_, detections);
+  const wchar_t letter = runTarget_[0];
+  if (!plan.Found()) {
+    SetStatus(L"STATUS : [ No hidden files to restore on " + std::wstring(1, letter) + L": ]", statusColour_);
+    return true;
+  }
+  remedy::DeleteRoutine routine(Remedy());
+  LogRepairJournal journal(Log());
+  const remedy::RepairOutcome outcome =
+      remedy::RepairWormDamage(platform::NativeFileOps(), routine, plan, journal);
+  const std::size_t changes =
+      outcome.shortcutsRemoved + outcome.entriesShown + outcome.entriesMoved + outcome.foldersRemoved;
+  SetStatus(L"STATUS : [ " + RestoreResultText(letter, changes, outcome.failures) + L" ]",
+            outcome.failures > 0 ? RGB(217, 0, 0) : RGB(0, 120, 3));
+  EnableWindow(restoreHidden_, FALSE);
+  return true;
 }
 
 void ScanPage::ShowDetectionMenu() {
@@ -754,7 +853,7 @@ void ScanContextMenu(HWND scanPage, const std::wstring& target) {
 
 bool ScanIsRunning(HWND scanPage) {
   auto* page = winui::Window::FromHandle<scan_page::ScanPage>(scanPage);
-  return page != nullptr && page->Busy();
+  return page != nullptr && page->Running();
 }
 
 void RunProcessScan(HWND scanPage, HWND owner, const std::function<void(const std::wstring&)>& showPath) {
@@ -764,6 +863,15 @@ void RunProcessScan(HWND scanPage, HWND owner, const std::function<void(const st
 
 void StopScan(HWND scanPage) {
   if (auto* page = winui::Window::FromHandle<scan_page::ScanPage>(scanPage)) page->Stop();
+}
+
+void ScanDrive(HWND scanPage, const std::wstring& root) {
+  ScanContextMenu(scanPage, root);
+}
+
+bool RestoreHiddenFiles(HWND scanPage) {
+  auto* page = winui::Window::FromHandle<scan_page::ScanPage>(scanPage);
+  return page != nullptr && page->RestoreHidden();
 }
 
 }  // namespace kestro::app

@@ -9,10 +9,13 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/app_context.hpp"
+#include "scan/scan_one_file.hpp"
 
 namespace kestro::app {
 
@@ -22,6 +25,14 @@ void ScanContextMenu(HWND scanPage, const std::wstring& target);  // the Scan co
 bool ScanIsRunning(HWND scanPage);
 void StopScan(HWND scanPage);  // close flow "abort scan" answer Yes
 void RefreshQuarantineList(HWND quarantinePanel);
+
+// USB guard hooks. A drive's root (E:\) is scanned as the Scan command scans
+// a folder; after a removable drive's scan the report offers "Restore hidden
+// files", which undoes a shortcut worm's damage on its root (also reachable
+// here, for the notification balloon). Answers false when no drive scan is
+// there to act on.
+void ScanDrive(HWND scanPage, const std::wstring& root);
+bool RestoreHiddenFiles(HWND scanPage);
 
 // The running-process scan the splash runs: every running program is checked as
 // a scanned file is; a detected one is frozen and put to the user in a question
@@ -43,11 +54,28 @@ enum class ScanPageNotice : WPARAM {
   // The detection list was brought forward (a program was blocked during the
   // process scan): the main window shows this page.
   ShowDetectionList = 3,
+  // The run's finish message is about to be shown: the main window answers 1
+  // when it tells the result another way (a notification balloon) and the
+  // message box is then left out.
+  FinishMessage = 4,
+  // A run ended (after its finish message): lParam points to a
+  // ScanFinishedNotice (valid during the call only).
+  ScanFinished = 5,
 };
 
 struct StatusLineNotice {
   const wchar_t* text;
   COLORREF colour;
+};
+
+struct ScanFinishedNotice {
+  const wchar_t* target;
+  std::uint64_t files;
+  std::uint32_t detections;
+  bool stopped;
+  bool removableDrive;                             // the target was a removable drive's root
+  bool hiddenFilesFound;                           // ... holding a shortcut worm's damage
+  const std::vector<scan::DetectionRecord>* rows;  // the run's detections
 };
 
 }  // namespace kestro::app

@@ -63,7 +63,9 @@ bool HandOver(const std::wstring& commandLine) {
 }
 
 int SecondInstance(const std::wstring& commandLine) {
-  if (DecideSecondInstance(commandLine) == SecondInstanceAction::HandOver && HandOver(commandLine)) return 0;
+  const SecondInstanceAction action = DecideSecondInstance(commandLine);
+  if (action == SecondInstanceAction::EndQuietly) return 0;  // started at sign-in: the running copy is enough
+  if (action == SecondInstanceAction::HandOver && HandOver(commandLine)) return 0;
   const std::wstring text(kAlreadyRunning);
   MessageBoxW(nullptr, text.c_str(), L"KESTRO Antivirus", MB_OK | MB_ICONEXCLAMATION);
   return 0;
@@ -74,6 +76,7 @@ int SecondInstance(const std::wstring& commandLine) {
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   AppContext ctx;
   ctx.CommandLine = ArgumentsOf(GetCommandLineW());
+  ctx.StartHidden = ClassifyCommandLine(ctx.CommandLine) == CommandLineAction::StartHidden;
 
   // Decided before anything else, so a second copy neither deletes the extraction
   // folder under a running scan nor registers the components again. The handle
@@ -90,6 +93,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   if (!main.Create()) return 1;
 
   SplashHooks hooks;
+  hooks.quiet = ctx.StartHidden;  // started at sign-in: loaded unseen, without the pauses
   hooks.prepareMainWindow = [&main] { main.Prepare(); };
   hooks.fillDefinitions = [&main] { main.FillDefinitions(); };
   hooks.handOver = [&main] { main.HandOver(); };

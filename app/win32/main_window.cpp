@@ -61,6 +61,11 @@ bool MainWindow::Create() {
   // What the options page shows is what the program does: a stored "On Top"
   // puts the window on top from the start.
   SetTopmost(ctx_.OptionOn(Option::OnTop));
+  // Notification area and USB guard: the icon, the guard as stored, and the Run
+  // value as "Start automatically" says.
+  trayHost_ = CreateTrayHost(ctx_, *this);
+  app::SetUsbGuard(trayHost_, ctx_.OptionOn(Option::UsbGuard));
+  SetAutostart(ctx_.OptionOn(Option::Auto));
   options_.ShowStates();
   Select(Page::Status);
   SetTimer(hwnd(), kHousekeepingTimer, kHousekeepingInterval, nullptr);
@@ -96,8 +101,12 @@ void MainWindow::Prepare() {
 }
 
 void MainWindow::HandOver() {
-  ShowWindow(hwnd(), SW_SHOW);
-  SetForegroundWindow(hwnd());
+  // Started at sign-in: the window stays in the notification area (unless
+  // there is no icon to bring it back from).
+  if (!(ctx_.StartHidden && TrayIconPresent(trayHost_))) {
+    ShowWindow(hwnd(), SW_SHOW);
+    SetForegroundWindow(hwnd());
+  }
   status_.SetDatabaseText(Widen(sigdb::UpdateDatabaseStatus(ctx_.DatabaseValues, sigdb::LocalToday())));
   status_.RefreshProtection();
   about_.Refresh();
@@ -118,6 +127,7 @@ void MainWindow::ActOnCommandLine(const std::wstring& commandLine) {
     case CommandLineAction::ShowUpdate:
       Update();
       break;
+    case CommandLineAction::StartHidden:
     case CommandLineAction::None:
       break;
   }
@@ -146,7 +156,9 @@ void MainWindow::Select(Page page) {
   InvalidateRect(hwnd(), &nav, FALSE);
 }
 
-void MainWindow::OnScanPageNotice(ScanPageNotice notice, LPARAM lParam) {
+LRESULT MainWindow::OnScanPageNotice(ScanPageNotice notice, LPARAM lParam) {
+  // The notification area hides the window for a scan and tells its result.
+  const LRESULT answer = TrayHostScanNotice(trayHost_, notice, lParam);
   switch (notice) {
     case ScanPageNotice::ScanRunning:
       // The options stay as they are while a run is active: the run read them at its start.
@@ -155,9 +167,10 @@ void MainWindow::OnScanPageNotice(ScanPageNotice notice, LPARAM lParam) {
     case ScanPageNotice::ShowDetectionList:
       Select(Page::Scan);
       break;
-    case ScanPageNotice::StatusLine:
+    default:
       break;
   }
+  return answer;
 }
 
 void MainWindow::DatabasesReplaced() {
@@ -202,6 +215,8 @@ void MainWindow::StopScan() { app::StopScan(ctx_.ScanPage); }
 void MainWindow::DeleteMarker(std::string_view valueName) { ProgramSettingsKey().DeleteValue(std::string(valueName)); }
 
 void MainWindow::EndProgram() {
+  // An ended process leaves its icon behind until the mouse passes over it.
+  RemoveTrayIcon(trayHost_);
   EnableDebugPrivilege();
   TerminateProcess(GetCurrentProcess(), 0);
 }
@@ -385,7 +400,7 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       // One question at a time: a second close request while it is asked is ignored.
       if (!closing_) {
         closing_ = true;
-        RunCloseFlow(*this);
+        RunCloseRequest(*this, CloseRequest::CloseBox, ctx_.OptionOn(Option::Unclose));
         closing_ = false;
       }
       return 0;
@@ -410,8 +425,7 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return PageControlColour(reinterpret_cast<HDC>(wParam));
     default:
       if (message == ScanPageNotifyMessage()) {
-        OnScanPageNotice(static_cast<ScanPageNotice>(wParam), lParam);
-        return 0;
+        return OnScanPageNotice(static_cast<ScanPageNotice>(wParam), lParam);
       }
       break;
   }

@@ -12,6 +12,7 @@
 #include "app/scan_page/scan_page.hpp"
 #include "app/settings_store.hpp"
 #include "app/win32/pages.hpp"
+#include "app/win32/tray_host.hpp"
 #include "app/win32/virtual_keyboard.hpp"
 #include "app/win32/window_base.hpp"
 
@@ -19,7 +20,7 @@ namespace kestro::app {
 
 inline constexpr const wchar_t* kMainWindowClass = L"KestroMainWindow";
 
-class MainWindow : public Window, private OptionActions, private CloseFlowHost {
+class MainWindow : public Window, private OptionActions, private CloseFlowHost, private MainWindowControl {
  public:
   explicit MainWindow(AppContext& ctx);
 
@@ -55,12 +56,28 @@ class MainWindow : public Window, private OptionActions, private CloseFlowHost {
   void StopScan() override;
   void DeleteMarker(std::string_view valueName) override;
   void EndProgram() override;
+  bool HideToNotificationArea() override;
+
+  // ----- notification area and USB guard (MainWindowControl; main_window_tray.cpp)
+  void SetAutostart(bool on) override;
+  void SetUsbGuard(bool on) override;
+  void ShowMainWindow(bool scanPage) override;
+  void HideMainWindow() override;
+  void ScanFolder(const std::wstring& folder) override;
+  void ScanDrive(const std::wstring& root) override;
+  bool RestoreHiddenFiles() override;
+  void ShowUpdate() override {
+    ShowMainWindow(false);
+    Update();
+  }
+  void Exit() override;
+  void SwitchUsbGuard(bool on) override;
 
   void CreatePages();
   void ActOnCommandLine(const std::wstring& commandLine);
   void ShowHelpMenu();
   void DatabasesReplaced();
-  void OnScanPageNotice(ScanPageNotice notice, LPARAM lParam);
+  LRESULT OnScanPageNotice(ScanPageNotice notice, LPARAM lParam);
   void Paint(HDC dc, const RECT& client);
   RECT ButtonRect(HeaderButton button) const;
   HeaderButton ButtonAt(POINT point) const;
@@ -86,6 +103,7 @@ class MainWindow : public Window, private OptionActions, private CloseFlowHost {
   bool handedOver_ = false;
   bool closing_ = false;
   std::vector<std::wstring> pendingHandOvers_;
+  HWND trayHost_ = nullptr;  // the notification icon and the USB guard
 };
 
 }  // namespace kestro::app

@@ -7,7 +7,7 @@
 namespace kestro::app {
 namespace {
 
-constexpr int kRowHeight = 42;
+constexpr int kRowHeight = 40;
 constexpr int kGroupHeading = 28;
 constexpr int kSwitchWidth = 44;
 constexpr int kSwitchHeight = 24;
@@ -17,7 +17,8 @@ struct OptionText {
   const wchar_t* description;
 };
 
-// Index order of the option table; the first five are about scanning.
+// Index order of the option table; the first five are about scanning, the
+// others about the program (the USB guard, added last, ends that group).
 constexpr OptionText kTexts[kOptionCount] = {
     {L"Check running programs", L"Look at the programs in memory while KESTRO starts."},
     {L"Repair the registry", L"Undo the registry changes of common worms before each scan."},
@@ -25,11 +26,24 @@ constexpr OptionText kTexts[kOptionCount] = {
     {L"Sound alerts", L"Play a sound on a detection and when a scan ends (from the next start)."},
     {L"Scan RAR archives", L"Look inside RAR archives of up to 5 MB."},
     {L"Keep window on top", L"Show KESTRO Antivirus above other windows."},
-    {L"Keep open", L"Stored for the next version; it changes nothing yet."},
-    {L"Hide while scanning", L"Stored for the next version; it changes nothing yet."},
+    {L"Keep open", L"The close box hides KESTRO in the notification area; Exit in its icon's menu ends it."},
+    {L"Hide while scanning", L"A scan you start hides the window; a notification tells the result."},
     {L"Explorer menu", L"Add \"Scan with KESTRO Antivirus\" to the menu of folders and drives."},
-    {L"Start automatically", L"Stored for the next version; it changes nothing yet."},
+    {L"Start automatically", L"Start KESTRO in the notification area when you sign in."},
+    {L"Check USB drives when they are plugged in", L"Scan every USB drive that arrives while KESTRO runs."},
 };
+
+// Rows 0-4 form the "Scanning" group, 5 to the last the "Program" group.
+constexpr int kScanningRows = 5;
+int GroupOf(int index) {
+  return index < kScanningRows ? 0 : 1;
+}
+int RowInGroup(int index) {
+  return index < kScanningRows ? index : index - kScanningRows;
+}
+bool LastInGroup(int index) {
+  return index == kScanningRows - 1 || index == kOptionCount - 1;
+}
 
 }  // namespace
 
@@ -43,8 +57,8 @@ HWND OptionsPage::CreatePage(HWND parent) {
 void OptionsPage::ShowStates() { InvalidateRect(hwnd(), nullptr, FALSE); }
 
 int OptionsPage::RowTop(int index) const {
-  const int group = index < 5 ? 0 : 1;
-  return 12 + kGroupHeading + group * (5 * kRowHeight + kGroupHeading + 8) + (index % 5) * kRowHeight;
+  return 12 + kGroupHeading + GroupOf(index) * (kScanningRows * kRowHeight + kGroupHeading + 8) +
+         RowInGroup(index) * kRowHeight;
 }
 
 RECT OptionsPage::SwitchRect(int index) const {
@@ -68,7 +82,7 @@ void OptionsPage::Paint(HDC dc, const RECT& client) {
   ui::FillSolid(dc, client, ui::kPageBackground);
   const Pictures& pictures = ProgramPictures();
   for (int group = 0; group < 2; ++group) {
-    const int top = RowTop(group * 5) - kGroupHeading;
+    const int top = RowTop(group * kScanningRows) - kGroupHeading;
     ui::DrawTextIn(dc, group == 0 ? L"Scanning" : L"Program",
                    {ui::kPagePadding, top, client.right - ui::kPagePadding, top + kGroupHeading - 4}, ui::Font::Subheading,
                    ui::kAccent, DT_LEFT | DT_BOTTOM | DT_SINGLELINE | DT_NOPREFIX);
@@ -77,9 +91,13 @@ void OptionsPage::Paint(HDC dc, const RECT& client) {
     const int top = RowTop(i);
     const RECT sw = SwitchRect(i);
     ui::DrawTextIn(dc, kTexts[i].title, {ui::kPagePadding, top + 3, sw.left - 16, top + 22}, ui::Font::BodyBold, ui::kText);
-    ui::DrawTextIn(dc, kTexts[i].description, {ui::kPagePadding, top + 21, sw.left - 16, top + 38}, ui::Font::Small,
-                   ui::kTextMuted, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-    if (i % 5 != 4) ui::FillSolid(dc, {ui::kPagePadding, top + kRowHeight - 1, client.right - ui::kPagePadding, top + kRowHeight}, ui::kRule);
+    ui::DrawTextIn(dc, kTexts[i].description, {ui::kPagePadding, top + 20, sw.left - 16, top + 37},
+                   ui::Font::Small, ui::kTextMuted,
+                   DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    if (!LastInGroup(i))
+      ui::FillSolid(
+          dc, {ui::kPagePadding, top + kRowHeight - 1, client.right - ui::kPagePadding, top + kRowHeight},
+          ui::kRule);
     // Exactly one picture of the pair is shown: "on" (imgA) or "off" (imgB).
     const bool on = ctx_.OptionStates[static_cast<std::size_t>(i)];
     const bool hover = i == hover_;

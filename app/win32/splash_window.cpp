@@ -45,8 +45,10 @@ bool SplashWindow::Start() {
     return false;
   }
   SetLayeredWindowAttributes(hwnd(), 0, 255, LWA_ALPHA);
-  ShowWindow(hwnd(), SW_SHOW);
-  UpdateWindow(hwnd());
+  if (!hooks_.quiet) {
+    ShowWindow(hwnd(), SW_SHOW);
+    UpdateWindow(hwnd());
+  }
   Activate();
   return true;
 }
@@ -61,7 +63,7 @@ void SplashWindow::Activate() {
   ctx_.ScanLog.emplace(ctx_.ProgramFolder, log::LogIdentity{Narrow(ctx_.ProgramTitle), Narrow(ctx_.EngineVersion)});
   ctx_.ScanLog->StartLog();
   SetLayeredWindowAttributes(hwnd(), 0, 255, LWA_ALPHA);
-  SetTimer(hwnd(), kLoadTimer, kLoadInterval, nullptr);
+  SetTimer(hwnd(), kLoadTimer, hooks_.quiet ? USER_TIMER_MINIMUM : kLoadInterval, nullptr);
   Refresh();
 }
 
@@ -113,12 +115,13 @@ void SplashWindow::Run(const SplashAction& action) {
       if (hooks_.fillDefinitions) hooks_.fillDefinitions();
       break;
     case K::Wait:
-      WaitProcessingMessages(static_cast<DWORD>(action.arg));
+      if (!hooks_.quiet) WaitProcessingMessages(static_cast<DWORD>(action.arg));
       break;
     case K::StopLoadTimer:
       KillTimer(hwnd(), kLoadTimer);
       break;
     case K::FadeOut:
+      if (hooks_.quiet) break;
       EnableWindow(hwnd(), FALSE);
       for (const int opacity : FadeOutOpacities(255)) {
         SetLayeredWindowAttributes(hwnd(), 0, static_cast<BYTE>(opacity), LWA_ALPHA);
@@ -128,14 +131,16 @@ void SplashWindow::Run(const SplashAction& action) {
       ShowWindow(hwnd(), SW_HIDE);
       break;
     case K::StartFadeoutTimer:
-      SetTimer(hwnd(), kFadeoutTimer, kFadeoutInterval, nullptr);
+      // Quiet: the fade-out's delay is left out, the hand-over comes at once.
+      SetTimer(hwnd(), kFadeoutTimer, hooks_.quiet ? USER_TIMER_MINIMUM : kFadeoutInterval, nullptr);
       break;
   }
 }
 
 void SplashWindow::FadeoutTick() {
   if (closing_) return;
-  const bool handOver = fadeout_.Tick();
+  bool handOver = fadeout_.Tick();
+  for (int i = 0; hooks_.quiet && !handOver && i < 64; ++i) handOver = fadeout_.Tick();
   if (!handOver) {
     // The window is already hidden: this only counts the delay down.
     SetLayeredWindowAttributes(hwnd(), 0, static_cast<BYTE>(fadeout_.Opacity() < 0 ? 0 : fadeout_.Opacity()), LWA_ALPHA);

@@ -22,6 +22,9 @@ struct SplashHooks {
   std::function<void()> fillDefinitions;
   // Show the main window, its status line and database status, and act on the command line.
   std::function<void()> handOver;
+  // Started at sign-in: the splash is never shown and neither waits nor fades;
+  // the loading steps run as usual.
+  bool quiet = false;
 };
 
 class SplashWindow : public Window {

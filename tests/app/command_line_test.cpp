@@ -21,6 +21,8 @@ TEST(CommandLine, Classification) {
       {L"C:", CommandLineAction::None},
       {L"\\\\server\\share", CommandLineAction::None},
       {L"C:/data", CommandLineAction::None},
+      {L"/tray", CommandLineAction::StartHidden},
+      {L"/TRAY", CommandLineAction::None},
   };
   for (const auto& c : cases) EXPECT_EQ(ClassifyCommandLine(c.text), c.action) << c.text;
 }
@@ -45,6 +47,8 @@ TEST(SecondInstance, HandsOverAFolderOrTheUpdateSwitchAndOtherwiseSaysItRuns) {
   EXPECT_EQ(DecideSecondInstance(L"/U"), SecondInstanceAction::HandOver);
   EXPECT_EQ(DecideSecondInstance(L"/u"), SecondInstanceAction::ShowAlreadyRunning);
   EXPECT_EQ(DecideSecondInstance(L""), SecondInstanceAction::ShowAlreadyRunning);
+  // A copy started at sign-in while one already runs says nothing.
+  EXPECT_EQ(DecideSecondInstance(L"/tray"), SecondInstanceAction::EndQuietly);
 }
 
 TEST(SecondInstance, HandOverMessages) {

@@ -102,7 +102,12 @@ struct CloseHost : CloseFlowHost {
   void StopScan() override { calls.push_back("stop scan"); }
   void DeleteMarker(std::string_view name) override { calls.push_back("delete " + std::string(name)); }
   void EndProgram() override { calls.push_back("end"); }
+  bool HideToNotificationArea() override {
+    calls.push_back("hide");
+    return iconPresent;
+  }
   bool scanning = false;
+  bool iconPresent = true;
   bool answer = true;
   std::wstring asked;
   std::vector<std::string> calls;
@@ -133,6 +138,40 @@ TEST(CloseFlow, DuringAScanItAsksToAbortAndStopsTheScan) {
   host.answer = false;
   EXPECT_EQ(RunCloseFlow(host), CloseOutcome::Stayed);
   EXPECT_EQ(host.calls, (std::vector<std::string>{"save", "ask"}));
+}
+
+// "Keep open": the close box hides the window to the notification area; Exit
+// asks as the close box did; without an icon the window is never hidden.
+TEST(CloseFlow, KeepOpenHidesOnTheCloseBoxOnlyAndOnlyWithAnIcon) {
+  struct Case {
+    CloseRequest request;
+    bool keepOpen;
+    bool iconPresent;
+    CloseOutcome outcome;
+    std::vector<std::string> calls;
+  };
+  const std::vector<std::string> closes = {"save", "ask", "delete VirusDetected", "delete MulaiScan", "end"};
+  std::vector<std::string> hideThenClose = {"hide"};
+  hideThenClose.insert(hideThenClose.end(), closes.begin(), closes.end());
+  const Case cases[] = {
+      {CloseRequest::CloseBox, true, true, CloseOutcome::Hidden, {"hide"}},
+      {CloseRequest::CloseBox, false, true, CloseOutcome::Ended, closes},
+      {CloseRequest::CloseBox, true, false, CloseOutcome::Ended, hideThenClose},
+      {CloseRequest::ExitCommand, true, true, CloseOutcome::Ended, closes},
+      {CloseRequest::ExitCommand, false, true, CloseOutcome::Ended, closes},
+  };
+  for (const Case& c : cases) {
+    CloseHost host;
+    host.iconPresent = c.iconPresent;
+    EXPECT_EQ(RunCloseRequest(host, c.request, c.keepOpen), c.outcome);
+    EXPECT_EQ(host.calls, c.calls);
+  }
+  // Exit during a scan asks to abort it, as the close box does.
+  CloseHost host;
+  host.scanning = true;
+  host.answer = false;
+  EXPECT_EQ(RunCloseRequest(host, CloseRequest::ExitCommand, true), CloseOutcome::Stayed);
+  EXPECT_EQ(host.asked, L"Are you sure want to abort scan ?");
 }
 
 }  // namespace

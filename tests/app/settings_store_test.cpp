@@ -9,16 +9,19 @@
 namespace kestro::app {
 namespace {
 
-const std::vector<std::string> kWriteOrderNames = {"Auto",  "On Top", "Hide App", "Process", "Shell",
-                                                   "Unclose", "FixReg", "Sound",  "CleanAll", "Archive"};
+const std::vector<std::string> kWriteOrderNames = {"Auto",     "On Top",  "Hide App", "Process",
+                                                   "Shell",    "Unclose", "FixReg",   "Sound",
+                                                   "CleanAll", "Archive", "USB Guard"};
 
 std::array<bool, kOptionCount> Defaults() {
-  return {true, true, false, true, true, false, false, false, true, true};
+  return {true, true, false, true, true, false, false, false, true, true, true};
 }
 
 struct Recorder : OptionActions {
   void SetTopmost(bool on) override { calls.push_back(on ? "topmost on" : "topmost off"); }
   void RegisterShellExtension(bool on) override { calls.push_back(on ? "register" : "unregister"); }
+  void SetAutostart(bool on) override { calls.push_back(on ? "autostart on" : "autostart off"); }
+  void SetUsbGuard(bool on) override { calls.push_back(on ? "guard on" : "guard off"); }
   std::vector<std::string> calls;
 };
 
@@ -73,6 +76,24 @@ TEST_F(SettingsStoreTest, OneMissingOrNonNumericValueResetsAllTen) {
   EXPECT_EQ(ctx.OptionStates, Defaults());
 }
 
+// An installation of an earlier version has the ten values but not the USB
+// guard's: it takes its default alone and the user's choices stay.
+TEST_F(SettingsStoreTest, TheLaterGuardOptionMissingTakesItsDefaultAlone) {
+  StoreAll(0);
+  key.values.erase("USB Guard");
+  EXPECT_TRUE(store.Load());
+  EXPECT_EQ(key.writes, std::vector<std::string>{"USB Guard"});
+  EXPECT_TRUE(ctx.OptionOn(Option::UsbGuard));
+  EXPECT_FALSE(ctx.OptionOn(Option::Process));
+  EXPECT_FALSE(ctx.OptionOn(Option::Auto));
+  // Stored off, it stays off.
+  key.values["USB Guard"] = std::uint32_t{0};
+  key.writes.clear();
+  EXPECT_TRUE(store.Load());
+  EXPECT_TRUE(key.writes.empty());
+  EXPECT_FALSE(ctx.OptionOn(Option::UsbGuard));
+}
+
 TEST_F(SettingsStoreTest, ReadingStopsAtTheFirstMissingValue) {
   StoreAll(1);
   key.values.erase("FixReg");  // index 1: only "Process" and "FixReg" are read before the fallback
@@ -117,7 +138,11 @@ TEST_F(SettingsStoreTest, ImmediateActions) {
   store.Switch(Option::OnTop, true, actions);
   store.Switch(Option::Shell, false, actions);
   store.Switch(Option::Shell, true, actions);
-  EXPECT_EQ(actions.calls, (std::vector<std::string>{"topmost on", "unregister", "register"}));
+  store.Switch(Option::Auto, false, actions);
+  store.Switch(Option::UsbGuard, false, actions);
+  EXPECT_FALSE(ctx.OptionOn(Option::UsbGuard));
+  EXPECT_EQ(actions.calls,
+            (std::vector<std::string>{"topmost on", "unregister", "register", "autostart off", "guard off"}));
 
   store.Switch(Option::FixReg, false, actions);
   store.Switch(Option::CleanAll, false, actions);
@@ -125,7 +150,9 @@ TEST_F(SettingsStoreTest, ImmediateActions) {
   EXPECT_FALSE(ctx.CleanAll);
   store.Switch(Option::CleanAll, true, actions);
   EXPECT_TRUE(ctx.CleanAll);
-  EXPECT_EQ(key.writes, std::vector<std::string>{"Process"});
+  // Of all these, "Process" and "USB Guard" are written at once.
+  EXPECT_EQ(key.writes, (std::vector<std::string>{"Process", "USB Guard"}));
+  EXPECT_EQ(key.Number("USB Guard"), 0u);
 }
 
 }  // namespace

@@ -14,6 +14,14 @@
 //   kestro_app_driver close                       asks the main window to close
 //   kestro_app_driver answer TITLE yes|no SECONDS answers a message box titled TITLE
 //   kestro_app_driver wait-gone CLASS SECONDS     until no window of that class is left
+//   kestro_app_driver tray-menu X Y               opens the notification icon's menu at X, Y
+//   kestro_app_driver tray-text                   prints the text of the last balloon (UTF-8)
+//   kestro_app_driver wait-tray-text TEXT SECONDS until the last balloon's text holds TEXT
+//   kestro_app_driver add-drive LETTER FOLDER     makes a removable drive LETTER: of the
+//                                                 Windows folder FOLDER arrive
+//   kestro_app_driver remove-drive LETTER         takes the drive away again
+//   kestro_app_driver make-worm-stick FOLDER      writes a shortcut worm's layout into FOLDER
+//                                                 (harmless: the shortcut's target is gone)
 //
 // Exit status 0 on success, 1 when the window was not found in time, 2 on bad use.
 #include <windows.h>
@@ -24,6 +32,10 @@
 #include <string>
 
 #include "app/win32/tools_tab_strip.hpp"
+#include "app/win32/tray_host.hpp"
+#include "tests/support/lnk_builder.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tests/wine/removable_drive.hpp"
 
 namespace {
 
@@ -87,7 +99,11 @@ std::wstring TextOf(HWND window) {
 }
 
 int Usage() {
-  std::fputs("usage: kestro_app_driver wait-window|rect|page|tools-tab|click-button|wait-button|wait-enabled|wait-text|close|answer|wait-gone ...\n", stderr);
+  std::fputs(
+      "usage: kestro_app_driver "
+      "wait-window|rect|page|tools-tab|click-button|wait-button|wait-enabled|wait-text|close|answer|wait-gone|tray-menu|"
+      "tray-text|wait-tray-text|add-drive|remove-drive ...\n",
+      stderr);
   return 2;
 }
 
@@ -114,6 +130,56 @@ int wmain(int argc, wchar_t** argv) {
     GetWindowRect(window, &r);
     std::printf("%ld %ld %ld %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
     return 0;
+  }
+  if (command == L"add-drive" && argc == 4) {
+    const std::string unixPath = kestro::test::wine_mount::UnixPath(argv[3]);
+    return !unixPath.empty() &&
+                   kestro::test::wine_mount::Define(argv[2][0], DRIVE_REMOVABLE, unixPath.c_str())
+               ? 0
+               : 1;
+  }
+  if (command == L"make-worm-stick" && argc == 3) {
+    // The user's files moved into a hidden folder named with one no-break
+    // space, and a shortcut named like it in their place.
+    const std::filesystem::path root = argv[2];
+    std::error_code error;
+    const std::filesystem::path hiding = root / std::filesystem::path(L"\u00A0");
+    std::filesystem::create_directories(hiding / "Photos", error);
+    if (error) return 1;
+    kestro::test::WriteFile(hiding / "thesis.doc", "the thesis, chapter one");
+    kestro::test::WriteFile(hiding / "Photos" / "beach.jpg", "jpeg bytes");
+    SetFileAttributesW(hiding.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    kestro::test::LnkFile lnk;
+    lnk.localBasePath = "C:\\kestro-missing\\worm.exe";
+    kestro::test::WriteFile(root / std::filesystem::path(L"\u00A0.lnk"), lnk.Build());
+    return 0;
+  }
+  if (command == L"remove-drive" && argc == 3) {
+    return kestro::test::wine_mount::Define(argv[2][0], DRIVE_NO_ROOT_DIR, nullptr) ? 0 : 1;
+  }
+  HWND tray = FindWindowW(kestro::app::kTrayHostClass, nullptr);
+  if (command == L"tray-menu" && argc == 4) {
+    if (tray == nullptr) return 1;
+    // The menu opens where the mouse is, as when the icon is right-clicked.
+    SetCursorPos(_wtoi(argv[2]), _wtoi(argv[3]));
+    PostMessageW(tray, kestro::app::kTrayCallbackMessage, 1, WM_RBUTTONUP);
+    return 0;
+  }
+  if ((command == L"tray-text" && argc == 2) || (command == L"wait-tray-text" && argc == 4)) {
+    const ULONGLONG end = GetTickCount64() + (argc == 4 ? static_cast<ULONGLONG>(_wtof(argv[3]) * 1000) : 0);
+    std::wstring text;
+    for (;;) {
+      tray = FindWindowW(kestro::app::kTrayHostClass, nullptr);
+      wchar_t buffer[512] = {};
+      if (tray != nullptr) GetWindowTextW(tray, buffer, 512);
+      text = buffer;
+      if (argc == 2 || text.find(argv[2]) != std::wstring::npos || GetTickCount64() >= end) break;
+      Sleep(100);
+    }
+    char utf8[2048] = {};
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, utf8, sizeof(utf8), nullptr, nullptr);
+    std::printf("%s\n", utf8);
+    return argc == 2 || text.find(argv[2]) != std::wstring::npos ? 0 : 1;
   }
   HWND main = FindWindowW(kMainClass, nullptr);
   if (command == L"page" && argc == 3) {

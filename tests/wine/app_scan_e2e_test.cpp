@@ -131,6 +131,11 @@ class ProgramTest : public ::testing::Test {
     }
   }
 
+  // "Start automatically" is on by default: the program's Run value goes with the test.
+  ~ProgramTest() override {
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", L"KESTRO Antivirus");
+  }
+
   // Waits for the finish message and answers it.
   MessageBoxSeen Finish(const RunningProgram& program) {
     const auto seen = WaitForMessageBox(program.Id(), kScanLimit);

@@ -66,6 +66,8 @@ settings_key='HKCU\Software\KESTRO'
 keyboard_key='HKCR\Virtual.frUtama'
 extc_key='HKCR\CLSID\{956D4D60-CC93-4106-8508-22C730049DEE}'
 extc_menu_key='HKCR\Folder\ShellEx\ContextMenuHandlers\KESTROExtc'
+event_source_key='HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\KESTRO Antivirus'
+run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 quarantine="$c/[ KESTRO ]"
 start_menu="$c/ProgramData/Microsoft/Windows/Start Menu/Programs/KESTRO Antivirus"
 desktop_link="$c/users/Public/Desktop/KESTRO Antivirus.lnk"
@@ -98,6 +100,8 @@ check "desktop shortcut" [ -f "$desktop_link" ]
 check "keyboard registered (Virtual.frUtama)" reg_has_key "$keyboard_key"
 check "shell extension registered" reg_has_key "$extc_key"
 check "shell extension in the folder menu" reg_has_key "$extc_menu_key"
+check "event source registered, its texts in the program" \
+  [ "$(reg_value "$event_source_key" EventMessageFile)" = "$win_program_dir\KESTRO Antivirus.exe" ]
 
 step "change a setting, quarantine a file, install this version over it"
 "$wine" reg add "$settings_key" /v Sound /t REG_DWORD /d 0 /f >/dev/null 2>&1
@@ -134,6 +138,8 @@ log="$program_dir/Log/kestro.log"
 check "log written in the installed Log folder" [ -f "$log" ]
 check "the log names the scanned folder" grep -q 'setup-test\\demo' "$log"
 check "the log lists the demo tree's detections" [ "$(grep -c 'setup-test\\demo\\' "$log")" -ge 4 ]
+check "\"Start automatically\" (on by default) put the program in the Run key" \
+  [ "$(reg_value "$run_key" "KESTRO Antivirus")" = "\"$win_program_dir\\KESTRO Antivirus.exe\" /tray" ]
 wineserver -k >/dev/null 2>&1
 wineserver -w
 
@@ -142,6 +148,8 @@ run_uninstaller /S
 check "program files removed" no_file_left
 check "Add/Remove Programs entry removed" reg_lacks_key "$uninstall_key"
 check "settings key removed" reg_lacks_key "$settings_key"
+check "start at sign-in removed" [ -z "$(reg_value "$run_key" "KESTRO Antivirus")" ]
+check "event source removed" reg_lacks_key "$event_source_key"
 check "keyboard unregistered" reg_lacks_key "$keyboard_key"
 check "shell extension unregistered" reg_lacks_key "$extc_key"
 check "shell extension gone from the folder menu" reg_lacks_key "$extc_menu_key"

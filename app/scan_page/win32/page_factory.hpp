@@ -31,6 +31,7 @@ enum ScanPageControl : int {
   kStop = 5023,
   kLog = 5024,
   kStatusLine = 5025,
+  kRestoreHidden = 5026,  // "Restore hidden files", after a removable drive's scan
 };
 
 enum QuarantinePanelControl : int {

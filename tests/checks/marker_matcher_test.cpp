@@ -30,10 +30,15 @@ std::string Show(const MarkerHits& hits, std::size_t count) {
   return out;
 }
 
-// The reference and one fast matcher per kernel over the same table.
+// The reference and one fast matcher per kernel and kind of data (anchors
+// chosen for text and for executables) over the same table.
 struct MatcherSet {
   explicit MatcherSet(const std::vector<std::string>& table) : markers(table), reference(table) {
-    for (const SearchKernel kernel : checks::SupportedSearchKernels()) fast.emplace_back(table, kernel);
+    for (const SearchKernel kernel : checks::SupportedSearchKernels()) {
+      for (const auto data : {checks::MarkerData::Text, checks::MarkerData::Executable}) {
+        fast.emplace_back(table, kernel, data);
+      }
+    }
   }
   std::vector<std::string> markers;
   ReferenceMarkerMatcher reference;
@@ -60,8 +65,10 @@ void ExpectAgreement(const std::vector<std::string>& markers, const Blocks& bloc
 
 TEST(MarkerMatcherDifferential, EveryKernelThisProcessorRunsIsUsed) {
   const MatcherSet set({"abc"});
-  ASSERT_EQ(set.fast.size(), checks::SupportedSearchKernels().size());
-  for (std::size_t i = 0; i < set.fast.size(); ++i) EXPECT_EQ(set.fast[i].Kernel(), checks::SupportedSearchKernels()[i]);
+  ASSERT_EQ(set.fast.size(), 2 * checks::SupportedSearchKernels().size());
+  for (std::size_t i = 0; i < set.fast.size(); ++i) {
+    EXPECT_EQ(set.fast[i].Kernel(), checks::SupportedSearchKernels()[i / 2]);
+  }
 }
 
 ByteVec RandomBytes(std::mt19937& random, std::size_t length, std::string_view alphabet) {

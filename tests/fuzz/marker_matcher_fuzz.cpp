@@ -38,7 +38,11 @@ struct Prebuilt {
   ReferenceMarkerMatcher reference;
   std::vector<MarkerMatcher> fast;
   explicit Prebuilt(std::vector<std::string> table) : markers(std::move(table)), reference(markers) {
-    for (const auto kernel : kestro::checks::SupportedSearchKernels()) fast.emplace_back(markers, kernel);
+    for (const auto kernel : kestro::checks::SupportedSearchKernels()) {
+      for (const auto data : {kestro::checks::MarkerData::Text, kestro::checks::MarkerData::Executable}) {
+        fast.emplace_back(markers, kernel, data);
+      }
+    }
   }
 };
 

@@ -22,7 +22,7 @@ FileView FileView::Open(std::filesystem::path path) {
   view.size_ = size < 0 ? -1 : size;
   if (view.size_ < 0) return view;
   if (view.size_ > 0) {
-    const std::int64_t head = std::min(view.size_, kHeadBytes);
+    const std::int64_t head = view.size_ <= kWholeAtOpenLimit ? view.size_ : kHeadBytes;
     view.memory_ = ReadBuffer(static_cast<std::size_t>(view.size_ <= kWholeBlockLimit ? view.size_ : head));
     const std::int64_t got =
         platform::RawFileReadAt(view.handle_, 0, view.memory_.Data(), static_cast<std::size_t>(head));

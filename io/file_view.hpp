@@ -4,9 +4,11 @@
 // The checks ask for windows of the file by 1-based position and length, with the
 // file access rules (a window that starts past the end, or is longer than the whole
 // file, is empty; one that runs past the end is cut). The view serves them from
-// memory: a small file is read whole when it is opened, a larger one has its head
-// read once (the header windows and the sampled bytes lie there), and the whole
-// file is read at most once, when a check needs more than a few small windows.
+// memory: a file up to the size whose bytes the checks search whole is read whole
+// with one read when it is opened (one open, one read, one close), a larger one
+// has its head read once (the header windows and the sampled bytes lie there),
+// and the whole file is read at most once, when a check needs more than a few
+// small windows.
 // Head and rest go into one block taken at open for the whole file (up to the
 // file check's limit), so reading the rest copies nothing; the block is not
 // cleared beforehand and is reused by the thread's next view (ReadBuffer).
@@ -29,7 +31,10 @@ namespace kestro::checks {
 
 class FileView final : public PositionedReader {
  public:
-  // Files up to this size are read whole at open; larger ones get a head of it.
+  // Files up to this size are read whole at open: the checks search the whole
+  // of the executables up to it (the Win32 family limit), of scripts and pages.
+  static constexpr std::int64_t kWholeAtOpenLimit = 2 * 1024 * 1024;
+  // Larger files get a head of this size at open.
   static constexpr std::int64_t kHeadBytes = 64 * 1024;
   // A window longer than this, outside the bytes in memory, loads the whole file.
   static constexpr std::int32_t kDirectReadLimit = 64 * 1024;

@@ -77,15 +77,17 @@ TEST(FileView, UnopenableFileHasNoSizeAndReadsNothing) {
 
 TEST(FileView, EarlierWindowsStayValidWhenTheWholeFileIsLoaded) {
   TempDir dir;
-  ByteVec bytes(300000, 'q');
+  // Larger than what is read whole at open: the head comes first, the rest later.
+  const std::size_t size = FileView::kWholeAtOpenLimit + 300000;
+  ByteVec bytes(size, 'q');
   bytes[5] = 'Z';
   WriteFile(dir / "big.bin", bytes);
   FileView view = FileView::Open(dir / "big.bin");
   const auto head = view.Window(1, 10);
-  const auto far = view.Window(250001, 10);
+  const auto far = view.Window(static_cast<std::int32_t>(size - 49999), 10);
   ASSERT_EQ(head.size(), 10u);
   ASSERT_EQ(far.size(), 10u);
-  EXPECT_EQ(view.Whole().size(), 300000u);
+  EXPECT_EQ(view.Whole().size(), size);
   EXPECT_EQ(head[5], 'Z');
   EXPECT_EQ(far[0], 'q');
 }

@@ -8,7 +8,7 @@
 #include "platform/file.hpp"
 
 namespace kestro::checks {
-FileView FileView::Open(std::filesystem::path path) {
+FileView FileView::OpenOnly(std::filesystem::path path) {
   FileView view;
   view.path_ = std::move(path);
   view.pathText_ = io::PathUtf8(view.path_);
@@ -20,18 +20,34 @@ FileView FileView::Open(std::filesystem::path path) {
     return view;
   }
   view.size_ = size < 0 ? -1 : size;
-  if (view.size_ < 0) return view;
-  if (view.size_ > 0) {
-    const std::int64_t head = view.size_ <= kWholeAtOpenLimit ? view.size_ : kHeadBytes;
-    view.memory_ = ReadBuffer(static_cast<std::size_t>(view.size_ <= kWholeBlockLimit ? view.size_ : head));
-    const std::int64_t got =
-        platform::RawFileReadAt(view.handle_, 0, view.memory_.Data(), static_cast<std::size_t>(head));
-    view.held_ = got > 0 ? static_cast<std::size_t>(got) : 0;
-    view.headIsWhole_ = static_cast<std::int64_t>(view.held_) == view.size_;
-  } else {
-    view.headIsWhole_ = true;
-  }
   return view;
+}
+
+FileView FileView::Open(std::filesystem::path path) {
+  FileView view = OpenOnly(std::move(path));
+  view.Load();
+  return view;
+}
+
+FileView FileView::OpenAhead(std::filesystem::path path) {
+  FileView view = OpenOnly(std::move(path));
+  if (view.size_ > 0) platform::AdviseWillRead(view.handle_, static_cast<std::uint64_t>(view.FirstReadBytes()));
+  return view;
+}
+
+void FileView::Load() {
+  if (loaded_ || external_set_) return;
+  loaded_ = true;
+  if (handle_ <= 0 || size_ < 0) return;
+  if (size_ > 0) {
+    const std::int64_t head = FirstReadBytes();
+    memory_ = ReadBuffer(static_cast<std::size_t>(size_ <= kWholeBlockLimit ? size_ : head));
+    const std::int64_t got = platform::RawFileReadAt(handle_, 0, memory_.Data(), static_cast<std::size_t>(head));
+    held_ = got > 0 ? static_cast<std::size_t>(got) : 0;
+    headIsWhole_ = static_cast<std::int64_t>(held_) == size_;
+  } else {
+    headIsWhole_ = true;
+  }
 }
 
 FileView FileView::FromBytes(std::filesystem::path path, std::span<const std::uint8_t> bytes) {
@@ -53,6 +69,7 @@ FileView::FileView(FileView&& other) noexcept
       memory_(std::move(other.memory_)),
       held_(std::exchange(other.held_, 0)),
       headIsWhole_(other.headIsWhole_),
+      loaded_(other.loaded_),
       retired_(std::move(other.retired_)),
       external_(other.external_),
       external_set_(other.external_set_),

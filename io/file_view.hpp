@@ -44,6 +44,12 @@ class FileView final : public PositionedReader {
   // Opens the file for reading with full sharing. A file that cannot be opened
   // gives a view of size -1 that reads nothing.
   static FileView Open(std::filesystem::path path);
+  // Opens the file and tells the system the bytes Load will read, without
+  // reading them: a scan opens a few files ahead so that their reads from the
+  // disk are under way together. Load must come before any other use.
+  static FileView OpenAhead(std::filesystem::path path);
+  // Reads what Open reads after opening (once; a second call does nothing).
+  void Load();
   // A view of bytes already in memory (tests, fuzzing); `bytes` must outlive it.
   static FileView FromBytes(std::filesystem::path path, std::span<const std::uint8_t> bytes);
 
@@ -83,6 +89,9 @@ class FileView final : public PositionedReader {
 
  private:
   FileView() = default;
+  static FileView OpenOnly(std::filesystem::path path);
+  // The bytes read at open: the whole file up to kWholeAtOpenLimit, else its head.
+  std::int64_t FirstReadBytes() const { return size_ <= kWholeAtOpenLimit ? size_ : kHeadBytes; }
   std::span<const std::uint8_t> Memory() const;
 
   std::filesystem::path path_;
@@ -92,6 +101,7 @@ class FileView final : public PositionedReader {
   ReadBuffer memory_;                          // the first held_ bytes of the file
   std::size_t held_ = 0;
   bool headIsWhole_ = false;                   // held_ covers the file
+  bool loaded_ = false;                        // the first read was made
   std::vector<ReadBuffer> retired_;            // a head replaced by a larger block, kept for its spans
   std::span<const std::uint8_t> external_;     // FromBytes
   bool external_set_ = false;

@@ -47,6 +47,13 @@ RawFileHandle OpenRawFileForReading(const std::filesystem::path& path, std::int6
 // Size in bytes, or -1 when it cannot be obtained.
 std::int64_t RawFileSize(RawFileHandle handle);
 
+// Tells the system that the first `length` bytes of the open file will be read
+// soon, so that it starts reading them from the disk now and several files'
+// reads are under way at once (posix_fadvise WILLNEED on POSIX; nothing on
+// Windows, whose cache manager reads ahead on its own once a file is read).
+// Only advice: nothing is read into the caller's memory, errors are ignored.
+void AdviseWillRead(RawFileHandle handle, std::uint64_t length);
+
 // Reads up to `length` bytes at the 0-based `offset`, repeating short reads until
 // the length is reached or the file ends. Returns the count read, or -1 on error.
 std::int64_t RawFileReadAt(RawFileHandle handle, std::uint64_t offset, std::uint8_t* buffer,

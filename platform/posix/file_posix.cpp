@@ -68,6 +68,11 @@ std::int64_t RawFileSize(RawFileHandle handle) {
   return static_cast<std::int64_t>(st.st_size);
 }
 
+void AdviseWillRead(RawFileHandle handle, std::uint64_t length) {
+  if (handle <= 0 || length == 0) return;
+  ::posix_fadvise(ToDescriptor(handle), 0, static_cast<off_t>(length), POSIX_FADV_WILLNEED);
+}
+
 std::int64_t RawFileReadAt(RawFileHandle handle, std::uint64_t offset, std::uint8_t* buffer,
                            std::size_t length) {
   if (handle <= 0) return -1;

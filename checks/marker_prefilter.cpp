@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <set>
+#include <stdexcept>
 
 #include "checks/executable_byte_frequency.hpp"
 
@@ -104,15 +105,33 @@ struct Anchor {
   }
 };
 
-// The marker's rarest `width` bytes in a row (the earliest of equals).
+// The marker's rarest `width` bytes in a row (the earliest of equals), within
+// the first 64 KiB of a marker (a lead fits 16 bits).
 Anchor RarestAnchor(const FrequencyTable& frequency, const std::string& marker, std::size_t width) {
   Anchor best;
-  for (std::size_t at = 0; at + width <= marker.size(); ++at) {
+  for (std::size_t at = 0; at + width <= marker.size() && at <= 0xFFFF; ++at) {
     double chance = 1;
     for (std::size_t k = 0; k < width; ++k) chance *= FrequencyOf(frequency, static_cast<std::uint8_t>(marker[at + k]));
     if (at == 0 || chance < best.chance) best = Anchor{marker.substr(at, width), at, chance};
   }
   return best;
+}
+
+// Enters the anchor in the exact table (the larger lead where two markers share its bytes).
+void AddAnchor(PrefilterTables& tables, const Anchor& anchor) {
+  std::uint32_t key = 0;
+  for (std::size_t k = 0; k < anchor.bytes.size(); ++k) key |= std::uint32_t{static_cast<std::uint8_t>(anchor.bytes[k])} << (8 * k);
+  for (std::size_t s = (key * 0x9E3779B1u) >> 22;; s = (s + 1) & (PrefilterTables::kAnchorSlots - 1)) {
+    PrefilterTables::AnchorSlot& slot = tables.anchors[s];
+    if (!slot.used) {
+      slot = {key, static_cast<std::uint16_t>(anchor.lead), true};
+      return;
+    }
+    if (slot.key == key) {
+      slot.lead = std::max(slot.lead, static_cast<std::uint16_t>(anchor.lead));
+      return;
+    }
+  }
 }
 
 // Anchors of one width spread over the buckets: each goes, likeliest first,
@@ -147,7 +166,7 @@ double Layout(const std::vector<std::string>& markers, std::size_t width, const 
     }
     buckets[best].Add(anchor.bytes, width);
     chances[best] = bestChance;
-    tables.lead[best] = std::max(tables.lead[best], static_cast<std::uint32_t>(anchor.lead));
+    AddAnchor(tables, anchor);
     const auto bit = static_cast<std::uint8_t>(1u << best);
     for (std::size_t k = 0; k < width; ++k) {
       const auto byte = static_cast<std::uint8_t>(anchor.bytes[k]);
@@ -178,7 +197,7 @@ std::size_t NextScalarOf(const PrefilterTables& t, const std::uint8_t* p, std::s
   // text, where a marker's first byte is common, a test on it alone would
   // often be mispredicted.
   for (; i <= last; ++i) {
-    if (ScalarBuckets<Width>(t, p + i) != 0) return i;
+    if (ScalarBuckets<Width>(t, p + i) != 0 && FindAnchor<Width>(t, p + i) != nullptr) return i;
   }
   return last + 1;
 }
@@ -224,19 +243,21 @@ const char* SearchKernelName(SearchKernel kernel) {
 }
 
 std::size_t MarkerPrefilter::LeadAt(const std::uint8_t* at) const {
-  std::uint8_t buckets = 0xFF;
-  for (std::size_t k = 0; k < tables_.width; ++k) buckets &= tables_.exact[k][at[k]];
-  std::size_t lead = 0;
-  for (unsigned b = 0; b < kBuckets; ++b) {
-    if (((buckets >> b) & 1u) != 0) lead = std::max<std::size_t>(lead, tables_.lead[b]);
+  const PrefilterTables::AnchorSlot* anchor = nullptr;
+  switch (tables_.width) {
+    case 1: anchor = FindAnchor<1>(tables_, at); break;
+    case 2: anchor = FindAnchor<2>(tables_, at); break;
+    case 3: anchor = FindAnchor<3>(tables_, at); break;
+    default: anchor = FindAnchor<4>(tables_, at); break;
   }
-  return lead;
+  return anchor != nullptr ? anchor->lead : 0;
 }
 
 MarkerPrefilter::MarkerPrefilter(const std::vector<std::string>& markers, SearchKernel kernel, MarkerData data) {
   // The fewest anchor bytes that keep false candidates rare: each byte more
   // costs every block of text two more look-ups. Tables of text markers need
   // all four; the executable family markers do with fewer.
+  if (markers.size() > PrefilterTables::kAnchorSlots / 2) throw std::length_error("MarkerPrefilter: too many markers");
   std::size_t longest = kMaxWidth;
   bool any = false;
   for (const std::string& m : markers) {
@@ -249,7 +270,7 @@ MarkerPrefilter::MarkerPrefilter(const std::vector<std::string>& markers, Search
       if (Layout(markers, width, FrequencyByNibbles(data), tables_) <= kRareEnough) break;
     }
   }
-  for (const std::uint32_t lead : tables_.lead) mostLead_ = std::max<std::size_t>(mostLead_, lead);
+  for (const auto& slot : tables_.anchors) mostLead_ = std::max<std::size_t>(mostLead_, slot.lead);
 
   // A kernel the build or the processor lacks falls back to the next one down.
   next_ = nullptr;

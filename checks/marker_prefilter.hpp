@@ -3,10 +3,11 @@
 // of its bytes in a row (its anchor), taken where the marker's bytes are
 // rarest in the data searched (text, or executables by a byte count of real
 // programs), so that anchors seldom occur by chance. Anchors are spread over
-// eight buckets, and a position is a candidate when, for some bucket, every
-// anchor byte matches one of that bucket's anchors at the same place; the
-// bucket's lead (the most bytes any of its anchors lies into its marker) says
-// how far before the candidate a marker may begin.
+// eight buckets, and a position passes when, for some bucket, every anchor
+// byte matches one of that bucket's anchors at the same place; it is a
+// candidate when its bytes are also one of the anchors exactly (a small hash
+// table), whose lead (the most bytes it lies into a marker) says how far
+// before the candidate a marker may begin.
 // The vector kernels test 16 or 32 positions at once with two nibble look-ups per
 // fingerprint byte; the scalar kernel tests one position with a byte look-up per
 // fingerprint byte. Candidates may be false: the caller verifies them.
@@ -41,9 +42,30 @@ struct PrefilterTables {
   alignas(16) std::array<std::array<std::uint8_t, 16>, 4> high{};
   // Per anchor byte: bucket bits by the whole byte (scalar kernel, exact per byte).
   std::array<std::array<std::uint8_t, 256>, 4> exact{};
-  // Per bucket: the most bytes one of its anchors lies after its marker's start.
-  std::array<std::uint32_t, 8> lead{};
+  // Every anchor exactly, by its bytes read as a little-endian number, open
+  // addressed, with the most bytes it lies after a marker's start.
+  struct AnchorSlot {
+    std::uint32_t key = 0;
+    std::uint16_t lead = 0;
+    bool used = false;
+  };
+  static constexpr std::size_t kAnchorSlots = 1024;  // at least twice the anchors
+  std::array<AnchorSlot, kAnchorSlots> anchors{};
 };
+
+// The anchor whose bytes lie at `at` (Width bytes readable), or null.
+template <std::size_t Width>
+inline const PrefilterTables::AnchorSlot* FindAnchor(const PrefilterTables& t, const std::uint8_t* at) {
+  std::uint32_t key = at[0];
+  if constexpr (Width > 1) key |= std::uint32_t{at[1]} << 8;
+  if constexpr (Width > 2) key |= std::uint32_t{at[2]} << 16;
+  if constexpr (Width > 3) key |= std::uint32_t{at[3]} << 24;
+  for (std::size_t s = (key * 0x9E3779B1u) >> 22;; s = (s + 1) & (PrefilterTables::kAnchorSlots - 1)) {
+    const PrefilterTables::AnchorSlot& slot = t.anchors[s];
+    if (!slot.used) return nullptr;
+    if (slot.key == key) return &slot;
+  }
+}
 
 class MarkerPrefilter {
  public:
@@ -64,7 +86,7 @@ class MarkerPrefilter {
   }
 
   // For a candidate `at` (Width() bytes readable): the most bytes before it a
-  // marker whose anchor matches there may begin.
+  // marker whose anchor lies there may begin.
   std::size_t LeadAt(const std::uint8_t* at) const;
 
   using NextFunction = std::size_t (*)(const PrefilterTables&, const std::uint8_t*, std::size_t, std::size_t);

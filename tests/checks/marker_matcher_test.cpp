@@ -116,6 +116,13 @@ std::vector<std::string> Win32Table() {
   return out;
 }
 
+std::vector<std::string> MergedScriptTable() {
+  std::vector<std::string> out = ScriptTable(checks::GeneralScriptGroups());
+  out.emplace_back(checks::kEicarTestString);
+  out.emplace_back(checks::kEncodedScriptHead);
+  return out;
+}
+
 TEST(MarkerMatcherDifferential, RandomTablesOverSmallAlphabets) {
   std::mt19937 random(19);
   const std::string alphabet("abcA\0\x88", 6);
@@ -143,6 +150,8 @@ TEST(MarkerMatcherDifferential, CheckTablesOverTextAndExecutableBytes) {
       {"php", ScriptTable(checks::PhpGroups())},
       {"win32", Win32Table()},
       {"autorun", {"[autorun]", "shell", ".pif", ".bat", "open\\command", "explore\\command", "wscript.exe"}},
+      // The script check's merged table: the general groups, the test string, the encoded script head.
+      {"general merged", MergedScriptTable()},
   };
   const std::string textAlphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ .\\%$@()=\r\n";
   std::mt19937 random(4);

@@ -42,7 +42,8 @@ void FileView::Load() {
   if (size_ > 0) {
     const std::int64_t head = FirstReadBytes();
     memory_ = ReadBuffer(static_cast<std::size_t>(size_ <= kWholeBlockLimit ? size_ : head));
-    const std::int64_t got = platform::RawFileReadAt(handle_, 0, memory_.Data(), static_cast<std::size_t>(head));
+    // The first read on the handle: from the start, where a fresh handle stands.
+    const std::int64_t got = platform::RawFileReadFromStart(handle_, memory_.Data(), static_cast<std::size_t>(head));
     held_ = got > 0 ? static_cast<std::size_t>(got) : 0;
     headIsWhole_ = static_cast<std::int64_t>(held_) == size_;
   } else {

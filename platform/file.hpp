@@ -59,6 +59,12 @@ void AdviseWillRead(RawFileHandle handle, std::uint64_t length);
 std::int64_t RawFileReadAt(RawFileHandle handle, std::uint64_t offset, std::uint8_t* buffer,
                            std::size_t length);
 
+// The same from offset 0 on a handle just opened, before any other read or
+// write on it (its position is still the start). On Windows this reads without
+// an OVERLAPPED position, which under Wine saves a round trip to its server per
+// read; elsewhere it is RawFileReadAt(handle, 0, ...).
+std::int64_t RawFileReadFromStart(RawFileHandle handle, std::uint8_t* buffer, std::size_t length);
+
 // Writes `length` bytes at the 0-based `offset`. Returns the count written, or -1.
 std::int64_t RawFileWriteAt(RawFileHandle handle, std::uint64_t offset, const std::uint8_t* buffer,
                             std::size_t length);

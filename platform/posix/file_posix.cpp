@@ -68,6 +68,10 @@ std::int64_t RawFileSize(RawFileHandle handle) {
   return static_cast<std::int64_t>(st.st_size);
 }
 
+std::int64_t RawFileReadFromStart(RawFileHandle handle, std::uint8_t* buffer, std::size_t length) {
+  return RawFileReadAt(handle, 0, buffer, length);
+}
+
 void AdviseWillRead(RawFileHandle handle, std::uint64_t length) {
   if (handle <= 0 || length == 0) return;
   ::posix_fadvise(ToDescriptor(handle), 0, static_cast<off_t>(length), POSIX_FADV_WILLNEED);

@@ -115,6 +115,19 @@ std::int64_t RawFileReadAt(RawFileHandle handle, std::uint64_t offset, std::uint
   return static_cast<std::int64_t>(done);
 }
 
+std::int64_t RawFileReadFromStart(RawFileHandle handle, std::uint8_t* buffer, std::size_t length) {
+  if (handle <= 0) return -1;
+  std::size_t done = 0;
+  while (done < length) {
+    const std::size_t chunk = std::min<std::size_t>(length - done, 1u << 30);
+    DWORD got = 0;
+    if (!ReadFile(ToHandle(handle), buffer + done, static_cast<DWORD>(chunk), &got, nullptr)) return -1;
+    if (got == 0) break;
+    done += got;
+  }
+  return static_cast<std::int64_t>(done);
+}
+
 std::int64_t RawFileWriteAt(RawFileHandle handle, std::uint64_t offset, const std::uint8_t* buffer,
                             std::size_t length) {
   if (handle <= 0) return -1;

@@ -47,7 +47,7 @@ class MarkerMatcher::Search {
   // A text without NULs (or searched with them): the automaton runs only
   // around the candidates the prefilter finds. Every marker is found when its
   // own anchor is a candidate: the run that verifies it begins at or before
-  // the marker's start (the candidate less its buckets' lead) and goes on
+  // the marker's start (the candidate less its anchor's lead) and goes on
   // until no marker begun at or before the candidate is still under way.
   void Sparse(const std::uint8_t* text, std::size_t size) {
     const std::size_t width = prefilter_.Width();

@@ -200,6 +200,25 @@ TEST(MarkerMatcherDifferential, MarkersWhereBlocksPiecesAndChunksMeet) {
   }
 }
 
+TEST(MarkerMatcherDifferential, AnchorsDeepInsideMarkersAcrossBlocksAndNeighbours) {
+  // Rare bytes at the markers' ends put their anchors there, so a marker begins
+  // well before its candidate; one marker's candidate lies inside another's
+  // run, and the markers are cut over blocks at every place.
+  const std::string first = std::string(12, '\0') + "\x9A\x9B";
+  const std::string second = "\x01\x02\x03\x04\x05\x06\x9A\x9C";
+  const std::string third = "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\xB7\xB8\xB9";
+  const MatcherSet set({first, second, third});
+  const std::string text = std::string(50, 'A') + first + second + std::string(3, '\0') + third + "tail";
+  for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+    const ByteVec bytes = ToBytes(text);
+    const Blocks blocks = {ByteVec(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)),
+                           ByteVec(bytes.begin() + static_cast<std::ptrdiff_t>(cut), bytes.end())};
+    ExpectAgreement(set, blocks, false, "cut " + std::to_string(cut));
+    ExpectAgreement(set, blocks, true, "cut " + std::to_string(cut));
+    if (HasFailure()) return;
+  }
+}
+
 TEST(MarkerMatcherDifferential, DenseCandidatesStillFindTheLateMarker) {
   // Nearly every byte starts a candidate, so the search gives up the prefilter
   // part-way; the marker at the very end must still be found.

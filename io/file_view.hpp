@@ -44,12 +44,17 @@ class FileView final : public PositionedReader {
   // Opens the file for reading with full sharing. A file that cannot be opened
   // gives a view of size -1 that reads nothing.
   static FileView Open(std::filesystem::path path);
-  // Opens the file and tells the system the bytes Load will read, without
-  // reading them: a scan opens a few files ahead so that their reads from the
-  // disk are under way together. Load must come before any other use.
-  static FileView OpenAhead(std::filesystem::path path);
+  // Opens the file without reading it: a scan opens a few files ahead so that,
+  // when they are not in the cache, their reads from the disk can be under way
+  // together (AdviseLoad). Load must come before any other use.
+  static FileView OpenUnread(std::filesystem::path path);
   // Reads what Open reads after opening (once; a second call does nothing).
   void Load();
+  // Loads only when the system has every byte Load reads in memory, without
+  // waiting for a disk; false (nothing loaded) otherwise.
+  bool LoadIfCached();
+  // Tells the system that the bytes Load reads will be wanted soon.
+  void AdviseLoad();
   // A view of bytes already in memory (tests, fuzzing); `bytes` must outlive it.
   static FileView FromBytes(std::filesystem::path path, std::span<const std::uint8_t> bytes);
 
@@ -89,7 +94,8 @@ class FileView final : public PositionedReader {
 
  private:
   FileView() = default;
-  static FileView OpenOnly(std::filesystem::path path);
+  void TakeBlock();
+  void Loaded(std::int64_t got);
   // The bytes read at open: the whole file up to kWholeAtOpenLimit, else its head.
   std::int64_t FirstReadBytes() const { return size_ <= kWholeAtOpenLimit ? size_ : kHeadBytes; }
   std::span<const std::uint8_t> Memory() const;

@@ -78,16 +78,16 @@ void ParallelSink::Check(Job& job) {
   ScanOneFileContext context{file_.check,   job.effects,     job.effects, file_.deleter,
                              job.effects,   file_.longPaths, file_.clock, job.effects.count,
                              file_.soundOn, file_.cleanAll};
-  // The job's files are opened together and the system told what will be read
-  // from each, so their reads from a disk that is not in the cache are under
-  // way at once; each is then read and checked in turn (one open, one read,
-  // one close per file).
+  // The job's files are opened together. When the first one's bytes are not
+  // in the cache, the system is told what will be read from the others, so
+  // their reads from the disk are under way at once; on a cached tree the
+  // advice would cost as much as the reads and is not given. Each file is then
+  // read and checked in turn (one open, one read, one close per file).
   std::array<std::optional<checks::FileView>, kMostJobFiles> opened;
   const std::size_t count = std::min(job.paths.size(), opened.size());
-  for (std::size_t i = 0; i < count; ++i) {
-    // The first is read at once: no advice needed.
-    opened[i].emplace(i == 0 ? checks::FileView::Open(std::move(job.paths[i]))
-                             : checks::FileView::OpenAhead(std::move(job.paths[i])));
+  for (std::size_t i = 0; i < count; ++i) opened[i].emplace(checks::FileView::OpenUnread(std::move(job.paths[i])));
+  if (count > 1 && !opened[0]->LoadIfCached()) {
+    for (std::size_t i = 1; i < count; ++i) opened[i]->AdviseLoad();
   }
   for (std::size_t i = 0; i < count; ++i) {
     ScanOneFile(std::move(*opened[i]), context);

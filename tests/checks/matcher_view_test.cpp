@@ -2,6 +2,7 @@
 // rules and single read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "io/file_view.hpp"
@@ -90,6 +91,36 @@ TEST(FileView, EarlierWindowsStayValidWhenTheWholeFileIsLoaded) {
   EXPECT_EQ(view.Whole().size(), size);
   EXPECT_EQ(head[5], 'Z');
   EXPECT_EQ(far[0], 'q');
+}
+
+// A view opened ahead reads the same bytes however it is loaded: from the cache
+// only (when the system has them), after advice, or plainly; and files that
+// are empty, larger than a whole read at open, or gone give what Open gives.
+TEST(FileView, OpenedUnreadLoadsWhatOpenReads) {
+  TempDir dir;
+  ByteVec small(70000);
+  for (std::size_t i = 0; i < small.size(); ++i) small[i] = static_cast<std::uint8_t>(i * 7);
+  ByteVec large(FileView::kWholeAtOpenLimit + 5000, 'q');
+  large[FileView::kWholeAtOpenLimit + 10] = 'Z';
+  WriteFile(dir / "small.bin", small);
+  WriteFile(dir / "large.bin", large);
+  WriteFile(dir / "empty.bin", ByteVec{});
+  for (const char* name : {"small.bin", "large.bin", "empty.bin", "missing.bin"}) {
+    for (int way = 0; way < 3; ++way) {
+      SCOPED_TRACE(std::string(name) + " way " + std::to_string(way));
+      FileView expected = FileView::Open(dir / name);
+      FileView view = FileView::OpenUnread(dir / name);
+      if (way == 0) view.LoadIfCached();
+      if (way == 1) view.AdviseLoad();
+      view.Load();
+      view.Load();  // a second load reads nothing more
+      EXPECT_EQ(view.Size(), expected.Size());
+      const auto whole = view.Whole();
+      const auto want = expected.Whole();
+      EXPECT_TRUE(std::equal(whole.begin(), whole.end(), want.begin(), want.end()));
+      EXPECT_EQ(view.PeProbe(), expected.PeProbe());
+    }
+  }
 }
 
 }  // namespace

@@ -79,13 +79,18 @@ test-deb: deb
 
 test: test-native test-windows test-win32 test-deb test-asan
 
+# The figures of scan speed, each against its target, in one run (see
+# bench/compare.sh); the Windows scanner is measured under Wine when the
+# Windows tree is configured (`make windows` once), the cold-cache runs with
+# KESTRO_BENCH_COLD=1 as root.
 bench: native
 	$(NATIVE)/bench/kestro-bench-crc
 	$(NATIVE)/bench/kestro-bench-sigdb
 	$(NATIVE)/bench/kestro-bench-huffman
 	$(NATIVE)/bench/kestro-bench-filecheck
 	$(NATIVE)/bench/kestro-bench-matcher
-	bench/compare.sh $(NATIVE)
+	if [ -f $(WIN64)/CMakeCache.txt ]; then cmake --build $(WIN64) -j $(JOBS) --target kestro-scan kestro_databases; fi
+	KESTRO_WIN64_TREE=$(WIN64) bench/compare.sh $(NATIVE)
 
 # The false-positive check (run by hand and before a release, not by `make
 # test`): Windows programs, libraries, scripts and web pages from Debian

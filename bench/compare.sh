@@ -5,8 +5,20 @@
 # speed-up on this machine and kestro-scan's peak memory on the same tree. The machine's load average is printed with the figures:
 # wall-clock ratios taken while others build are not worth quoting.
 #
+# Then, in the same run: the cold-cache figure (KESTRO_BENCH_COLD=1, as root:
+# the page cache is dropped before each run), the Windows build under Wine
+# (kestro-scan.exe -j 1 against the Windows whole-read floor, floor_win.c
+# built with mingw-w64, on the same tree; and the desktop program's scan
+# through bench/app_scan_bench.sh when the Windows tree has the program), and
+# last a table of every figure against its target. Figures are printed, never
+# asserted.
+#
 # Usage: bench/compare.sh [BUILD_TREE] [ROUNDS]   (default: build/native 5)
 # KESTRO_SHARED_BENCH: the yardstick's folder (default /work/shared/bench).
+# KESTRO_WIN64_TREE: the Windows tree (default build/win64; skipped without
+#   its out/kestro-scan.exe).
+# KESTRO_BENCH_COLD=1: also the cold-cache runs (root only; they empty the
+#   machine's page cache, which slows everything else running on it).
 # KESTRO_BENCH_LARGE=1: also the peak memory on a tree ten times as large
 #   (ten hard-linked copies of the bench tree: 200,000 files, no extra disk).
 # clamscan comes from Debian's clamav package, installed here when missing
@@ -28,9 +40,19 @@ if ! command -v clamscan >/dev/null; then
   $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends clamav >/dev/null
 fi
 
+win=${KESTRO_WIN64_TREE:-build/win64}
+figures=/tmp/bench/figures.txt   # "key value" lines for the table at the end
+mkdir -p /tmp/bench
+: > "$figures"
+figure() { echo "$1 $2" >> "$figures"; }
+
 echo "load before: $(uptime | sed 's/.*load average/load average/')"
-"$shared/compare.sh" "$scan" "$tree/out" "$rounds"
+"$shared/compare.sh" "$scan" "$tree/out" "$rounds" | tee /tmp/bench/compare_ratios.txt
 echo "load after:  $(uptime | sed 's/.*load average/load average/')"
+ratio() { sed -n "s/^$1: \([0-9.]*\)$/\1/p" /tmp/bench/compare_ratios.txt | head -1; }
+figure whole "$(ratio 'kestro-scan -j 1 against the whole-read floor')"
+figure speedup "$(ratio 'kestro-scan -j 2 speed-up over -j 1')"
+figure clamscan "$(ratio 'clamscan time \/ kestro-scan -j 1 time')"
 
 # The bound for -j 2 on this machine: two kestro-scan -j 1 at once, each on one
 # half of the tree (no memory shared, nothing handed over), against one on the
@@ -58,6 +80,8 @@ for _ in range(rounds):
 w, p = statistics.median(whole), statistics.median(pair)
 print("two kestro-scan -j 1 at once, each on half of the tree: %.3f s against %.3f s for the whole;"
       " the most -j 2 can gain here: %.2f" % (p, w, w / p))
+with open("/tmp/bench/figures.txt", "a") as f:
+    f.write("bound %.2f\n" % (w / p))
 PY
 
 # Peak resident memory of one scan, in MB (the scan's own, from the kernel's count).
@@ -68,8 +92,10 @@ subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNUL
 print("%.1f" % (resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024))
 PY
 }
-echo "peak memory, bench tree: -j 1 $(peak "$scan" --db "$tree/out" -j 1 "$corpus") MB," \
-     "-j 2 $(peak "$scan" --db "$tree/out" -j 2 "$corpus") MB (target < 64 MB)"
+peak1=$(peak "$scan" --db "$tree/out" -j 1 "$corpus")
+peak2=$(peak "$scan" --db "$tree/out" -j 2 "$corpus")
+echo "peak memory, bench tree: -j 1 $peak1 MB, -j 2 $peak2 MB (target < 32 MB)"
+figure peak "$(python3 -c "print(max($peak1, $peak2))")"
 if [ "${KESTRO_BENCH_LARGE:-0}" = 1 ]; then
   large=/tmp/bench/corpus_x10
   if [ ! -d "$large" ]; then
@@ -77,6 +103,98 @@ if [ "${KESTRO_BENCH_LARGE:-0}" = 1 ]; then
     for i in 0 1 2 3 4 5 6 7 8 9; do cp -al "$corpus" "$large.tmp/copy$i"; done
     mv "$large.tmp" "$large"
   fi
-  echo "peak memory, ten times the tree ($(find "$large" -type f | wc -l) files): -j 1" \
-       "$(peak "$scan" --db "$tree/out" -j 1 "$large") MB, -j 2 $(peak "$scan" --db "$tree/out" -j 2 "$large") MB"
+  large1=$(peak "$scan" --db "$tree/out" -j 1 "$large")
+  large2=$(peak "$scan" --db "$tree/out" -j 2 "$large")
+  echo "peak memory, ten times the tree ($(find "$large" -type f | wc -l) files): -j 1 $large1 MB, -j 2 $large2 MB"
+  figure peak_large "$(python3 -c "print(max($large1, $large2))")"
 fi
+
+# A disk that is not in the cache: the shared script drops the page cache
+# before each run and compares -j 2 with the serial whole-read floor read cold.
+if [ "${KESTRO_BENCH_COLD:-0}" = 1 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "cold cache: skipped (dropping the page cache needs root)"
+  else
+    COLD=1 "$shared/compare.sh" "$scan" "$tree/out" "$rounds" | tee /tmp/bench/compare_cold.txt
+    figure cold "$(sed -n 's/^cold: kestro-scan -j 2 time \/ the serial whole-read floor.s time: \([0-9.]*\)$/\1/p' /tmp/bench/compare_cold.txt)"
+  fi
+fi
+
+# The Windows build under Wine on the same tree: kestro-scan.exe -j 1 against
+# the Windows whole-read floor (FindFirstFileExW, one ReadFile per candidate).
+# Each program's own timing of its walk is compared, so Wine's start-up counts
+# for neither.
+if [ -f "$win/out/kestro-scan.exe" ] && command -v x86_64-w64-mingw32-gcc >/dev/null; then
+  x86_64-w64-mingw32-gcc -O2 -municode -static -o /tmp/bench/floor_win.exe "$shared/floor_win.c"
+  export WINEPREFIX="$(cd "$win" && pwd)/wineprefix"
+  winroot=$("$win/wine-run.sh" winepath -w "$corpus" 2>/dev/null | tr -d '\r')
+  windb=$("$win/wine-run.sh" winepath -w "$win/out" 2>/dev/null | tr -d '\r')
+  wine_runs=/tmp/bench/wine_runs.txt
+  : > "$wine_runs"
+  "$win/wine-run.sh" /tmp/bench/floor_win.exe "$winroot" >/dev/null 2>&1 || true  # Wine and the cache warmed
+  for _ in $(seq "$rounds"); do
+    "$win/wine-run.sh" /tmp/bench/floor_win.exe "$winroot" 2>/dev/null | tr -d '\r' | tee -a "$wine_runs"
+    "$win/wine-run.sh" "$win/out/kestro-scan.exe" --db "$windb" -j 1 "$winroot" 2>&1 >/dev/null | tr -d '\r' |
+      sed -n 's/^Scanning completed.*, \([0-9.]*\) s$/label=kestro_exe_j1 secs=\1/p' | tee -a "$wine_runs"
+  done
+  python3 "$shared/median.py" < "$wine_runs"
+  python3 - "$wine_runs" <<'PY'
+import re, statistics, sys
+floor, scan = [], []
+for line in open(sys.argv[1]):
+    m = re.search(r"secs=([0-9.]+)", line)
+    if not m:
+        continue
+    (floor if "win-whole" in line else scan).append(float(m.group(1)))
+if floor and scan:
+    f, k = statistics.median(floor), statistics.median(scan)
+    print("under Wine: kestro-scan.exe -j 1 against floor_win: %.2f (%.3f s against %.3f s)" % (f / k, k, f))
+    with open("/tmp/bench/figures.txt", "a") as out:
+        out.write("wine %.2f\n" % (f / k))
+PY
+  if [ -f "$win/out/KESTRO Antivirus.exe" ] && [ -f "$win/tests/kestro_app_scan_bench.exe" ]; then
+    bench/app_scan_bench.sh "$win" "$tree" | tee /tmp/bench/app_scan.txt || true
+    figure window "$(sed -n 's/^window \/ console: \([0-9.]*\).*/\1/p' /tmp/bench/app_scan.txt)"
+    figure answer "$(sed -n 's/^longest message answer: \([0-9.]*\) ms.*/\1/p' /tmp/bench/app_scan.txt)"
+  else
+    echo "the desktop program's scan: skipped ($win has no KESTRO Antivirus.exe and kestro_app_scan_bench.exe)"
+  fi
+else
+  echo "under Wine: skipped ($win/out/kestro-scan.exe or mingw-w64 missing)"
+fi
+
+# Every figure against its target, from this one run.
+python3 - "$figures" <<'PY'
+import sys
+got = {}
+for line in open(sys.argv[1]):
+    parts = line.split()
+    if len(parts) == 2:
+        try:
+            got[parts[0]] = float(parts[1])
+        except ValueError:
+            pass
+bound = got.get("bound")
+rows = [
+    ("whole", "kestro-scan -j 1 against the whole-read floor", ">=", 0.75),
+    ("speedup", "-j 2 over -j 1", ">=", min(1.85, bound) if bound else 1.85),
+    ("clamscan", "clamscan on the same candidates / kestro-scan -j 1", ">=", 60),
+    ("cold", "cold cache: -j 2 / the serial whole-read floor", "<=", 0.5),
+    ("wine", "under Wine: kestro-scan.exe -j 1 against floor_win", ">=", 0.8),
+    ("window", "under Wine: the window's scan / kestro-scan.exe -j 2 --log", "<=", 1.2),
+    ("answer", "under Wine: the window's longest message answer (ms)", "<", 100),
+    ("peak", "peak memory on the bench tree (MB)", "<", 32),
+    ("peak_large", "peak memory on 200,000 files (MB)", "<", 32),
+]
+print()
+print("figure                                                      value   target   met")
+for key, label, op, target in rows:
+    if key not in got:
+        print("%-58s %7s   %s %-6g  (not measured)" % (label, "-", op, target))
+        continue
+    v = got[key]
+    met = {">=": v >= target, "<=": v <= target, "<": v < target}[op]
+    print("%-58s %7.2f   %s %-6g  %s" % (label, v, op, target, "yes" if met else "NO"))
+if bound:
+    print("bound: the most -j 2 can gain on this machine (two -j 1 processes on halves): %.2f" % bound)
+PY

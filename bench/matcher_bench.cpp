@@ -109,12 +109,12 @@ double Speed(const Matcher& matcher, const std::vector<Bytes>& buffers, bool ski
 }
 
 void Report(const char* data, const char* table, const std::vector<std::string>& markers,
-            const std::vector<Bytes>& buffers, bool skipNul) {
+            const std::vector<Bytes>& buffers, bool skipNul, checks::MarkerData kind) {
   std::size_t found = 0;
   const double reference = Speed(checks::ReferenceMarkerMatcher(markers), buffers, skipNul, found);
   std::printf("%-22s %-16s reference   %8.0f MB/s\n", data, table, reference);
   for (const checks::SearchKernel kernel : checks::SupportedSearchKernels()) {
-    const checks::MarkerMatcher matcher(markers, kernel);
+    const checks::MarkerMatcher matcher(markers, kernel, kind);
     const double fast = Speed(matcher, buffers, skipNul, found);
     std::printf("%-22s %-16s %-10s  %8.0f MB/s  (%.1fx)%s\n", data, table, checks::SearchKernelName(kernel), fast,
                 fast / reference, kernel == checks::BestSearchKernel() ? "  <- used" : "");
@@ -133,8 +133,9 @@ int main(int argc, char** argv) {
   for (auto& script : scripts) script = MakeScript(random);
 
   std::printf("marker search, %zu MB of each kind (target: >= 3000 MB/s on executable-like data)\n", megabytes);
-  Report("executable-like", "Win32 families", Win32Table(), images, false);
-  Report("script text", "script groups", ScriptTable(checks::GeneralScriptGroups()), scripts, true);
-  Report("script text", "PHP groups", ScriptTable(checks::PhpGroups()), scripts, true);
+  Report("executable-like", "Win32 families", Win32Table(), images, false, checks::MarkerData::Executable);
+  Report("script text", "script groups", ScriptTable(checks::GeneralScriptGroups()), scripts, true,
+         checks::MarkerData::Text);
+  Report("script text", "PHP groups", ScriptTable(checks::PhpGroups()), scripts, true, checks::MarkerData::Text);
   return 0;
 }

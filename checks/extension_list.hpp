@@ -16,6 +16,9 @@ namespace kestro::checks {
 // ASCII upper case; other bytes are kept.
 std::string UpperAscii(std::string_view text);
 
+// Whether `text` upper-cased (ASCII) contains `upperPart`, without a copy.
+bool ContainsUpperAscii(std::string_view text, std::string_view upperPart);
+
 // The path as UTF-8 text.
 using io::PathUtf8;
 

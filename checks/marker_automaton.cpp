@@ -1,12 +1,13 @@
 #include "checks/marker_automaton.hpp"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <queue>
 
 namespace kestro::checks {
 
-MarkerAutomaton::MarkerAutomaton(const std::vector<std::string>& markers, std::size_t shallowDepth) {
+MarkerAutomaton::MarkerAutomaton(const std::vector<std::string>& markers) {
   // Byte classes: bytes whose columns agree in every state lead everywhere to
   // the same place, so they share a class. A byte in no marker leads every
   // state back to the start, so all such bytes share one class; a byte in some
@@ -19,19 +20,24 @@ MarkerAutomaton::MarkerAutomaton(const std::vector<std::string>& markers, std::s
   for (const std::string& marker : markers) {
     for (const char c : marker) used[static_cast<std::uint8_t>(c)] = true;
     stateBound += marker.size();
+    longest_ = std::max(longest_, marker.size());
   }
   classes_.assign(256, 0);
   std::size_t classCount = 0;
-  std::optional<std::uint8_t> unusedClass;
+  std::optional<std::uint16_t> unusedClass;
   for (std::size_t b = 0; b < 256; ++b) {
     if (used[b]) {
-      classes_[b] = static_cast<std::uint8_t>(classCount++);
+      classes_[b] = static_cast<std::uint16_t>(classCount++);
     } else {
-      if (!unusedClass) unusedClass = static_cast<std::uint8_t>(classCount++);
+      if (!unusedClass) unusedClass = static_cast<std::uint16_t>(classCount++);
       classes_[b] = *unusedClass;
     }
   }
-  classCount_ = classCount;
+  // The staying class comes last; it is no byte's class in `classes_`.
+  classCount_ = classCount + 1;
+  const auto stay = static_cast<std::uint16_t>(classCount);
+  skipNulClasses_ = classes_;
+  skipNulClasses_[0] = stay;
 
   // Trie with one row of classCount entries per state, room for the most
   // states these markers can make taken at once; 0 marks "no edge yet" (the
@@ -83,17 +89,11 @@ MarkerAutomaton::MarkerAutomaton(const std::vector<std::string>& markers, std::s
   }
   stateCount_ = states;
 
-  // Renumber: the start state, the shallow silent states, the deep silent
-  // states, the reporting states.
+  // Renumber: the start state, the other silent states, the reporting states.
   std::vector<std::uint32_t> order{0};
   order.reserve(states);
-  const auto shallow = [&](std::size_t s) { return outputs[s].empty() && depth[s] < shallowDepth; };
   for (std::size_t s = 1; s < states; ++s) {
-    if (shallow(s)) order.push_back(static_cast<std::uint32_t>(s));
-  }
-  const std::size_t startAndShallow = order.size();
-  for (std::size_t s = 1; s < states; ++s) {
-    if (outputs[s].empty() && !shallow(s)) order.push_back(static_cast<std::uint32_t>(s));
+    if (outputs[s].empty()) order.push_back(static_cast<std::uint32_t>(s));
   }
   const std::size_t silent = order.size();
   for (std::size_t s = 1; s < states; ++s) {
@@ -102,17 +102,15 @@ MarkerAutomaton::MarkerAutomaton(const std::vector<std::string>& markers, std::s
   std::vector<std::uint32_t> renumbered(states);
   for (std::size_t i = 0; i < states; ++i) renumbered[order[i]] = static_cast<std::uint32_t>(i * classCount_);
   firstReporting_ = static_cast<std::uint32_t>(silent * classCount_);
-  deepFrom_ = static_cast<std::uint32_t>(startAndShallow * classCount_);
-  shallowDepthOf_.assign(deepFrom_, 0);
-  for (std::size_t i = 0; i < startAndShallow; ++i) {
-    shallowDepthOf_[i * classCount_] = static_cast<std::uint8_t>(depth[order[i]]);
-  }
+  depthOf_.assign(states * classCount_, 0);
+  for (std::size_t i = 0; i < states; ++i) depthOf_[i * classCount_] = static_cast<std::uint32_t>(depth[order[i]]);
 
   table_.resize(states * classCount_);
   for (std::size_t i = 0; i < states; ++i) {
-    for (std::size_t c = 0; c < classCount_; ++c) {
-      table_[i * classCount_ + c] = renumbered[next[std::size_t{order[i]} * classCount_ + c]];
+    for (std::size_t c = 0; c < classCount; ++c) {
+      table_[i * classCount_ + c] = renumbered[next[std::size_t{order[i]} * classCount + c]];
     }
+    table_[i * classCount_ + stay] = static_cast<std::uint32_t>(i * classCount_);
   }
   reportedBegin_.push_back(0);
   for (std::size_t i = silent; i < states; ++i) {

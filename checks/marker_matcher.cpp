@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <stdexcept>
 
 #include "checks/nul_free_text.hpp"
 
 namespace kestro::checks {
 namespace {
 
-// NUL-free text is compacted and searched in pieces of this size (on the stack).
-constexpr std::size_t kPiece = 16 * 1024;
+// Text searched without NULs is looked at in pieces of this size: a piece
+// without NUL (most text) goes through the prefilter where it lies.
+constexpr std::size_t kPiece = 4 * 1024;
 // The prefilter is checked every so many candidates; when they came on average
 // closer than kLeastUsefulSkip bytes apart, the automaton alone goes on faster.
 constexpr std::size_t kCandidatesPerReview = 64;
@@ -19,68 +21,87 @@ constexpr std::size_t kLeastUsefulSkip = 6;
 }  // namespace
 
 // One search over a text given in consecutive pieces; the automaton's state
-// carries over from piece to piece.
+// carries over from piece to piece, and stands for every marker under way at
+// the end of the bytes searched so far.
 class MarkerMatcher::Search {
  public:
-  Search(const MarkerMatcher& matcher, MarkerHits& hits)
+  Search(const MarkerMatcher& matcher, MarkerHits& hits, bool skipNul)
       : automaton_(matcher.automaton_), prefilter_(matcher.prefilter_), hits_(hits),
-        remaining_(matcher.searchedCount_) {}
+        table_(automaton_.Table()), classes_(skipNul ? automaton_.SkipNulClasses() : automaton_.Classes()),
+        reporting_(automaton_.FirstReporting()), remaining_(matcher.searchedCount_) {}
 
   bool Done() const { return remaining_ == 0; }
+  // False once the automaton alone goes on.
+  bool Skipping() const { return skipping_; }
 
-  void Scan(const std::uint8_t* text, std::size_t size) {
-    const std::uint32_t* table = automaton_.Table();
-    const std::uint8_t* classes = automaton_.Classes();
-    const std::uint32_t reporting = automaton_.FirstReporting();
-    const std::uint32_t deepFrom = automaton_.DeepFrom();
-    const std::size_t width = prefilter_.Width();
+  // Every byte through the automaton, from `from`, with the state as it is.
+  void Dense(const std::uint8_t* text, std::size_t from, std::size_t size) {
     std::uint32_t state = state_;
-    // A marker under way from the previous piece may have begun anywhere in it.
-    std::size_t restartFloor = 0;
-    std::size_t i = 0;
-    while (i < size && remaining_ != 0) {
-      if (!skipping_) {
-        for (; i < size; ++i) {
-          state = table[state + classes[text[i]]];
-          if (state >= reporting && Report(state)) break;
-        }
-        break;
-      }
-      if (state == MarkerAutomaton::kStart) {
-        if (size - i >= width) {
-          // No marker is under way: jump to where the next one may start.
-          const std::size_t from = i;
-          i = prefilter_.Next(text, i, size);
-          Review(i - from);
-          if (i >= size) break;
-          restartFloor = i + 1;
-          if (size - i >= width) {
-            // A candidate: its first bytes cannot end a marker (none is shorter
-            // than the fingerprint), so they need no tests.
-            for (std::size_t k = 1; k < width; ++k) state = table[state + classes[text[i++]]];
-          }
-        } else {
-          restartFloor = i + 1;
-        }
-      }
-      // Follow the automaton while a marker is under way. When it falls back to
-      // a marker's first few bytes, the prefilter can judge that position
-      // again, from where the marker would have begun.
-      do {
-        state = table[state + classes[text[i++]]];
-        if (state < deepFrom) {
-          if (state == MarkerAutomaton::kStart) break;
-          const std::size_t depth = automaton_.DepthOf(state);
-          if (i >= restartFloor + depth && size - (i - depth) >= width) {
-            i -= depth;
-            state = MarkerAutomaton::kStart;
-            break;
-          }
-        } else if (state >= reporting && Report(state)) {
-          break;
-        }
-      } while (i < size);
+    for (std::size_t i = from; i < size; ++i) {
+      state = table_[state + classes_[text[i]]];
+      if (state >= reporting_ && Report(state)) break;
     }
+    state_ = state;
+  }
+
+  // A text without NULs (or searched with them): the automaton runs only
+  // around the candidates the prefilter finds. Every marker is found when its
+  // own anchor is a candidate: the run that verifies it begins at or before
+  // the marker's start (the candidate less its anchor's lead) and goes on
+  // until no marker begun at or before the candidate is still under way.
+  void Sparse(const std::uint8_t* text, std::size_t size) {
+    const std::size_t width = prefilter_.Width();
+    if (!skipping_ || width == 0) return Dense(text, 0, size);
+    // The current run of the automaton: from `runFrom` up to `at`, in `state`.
+    // It starts with the markers under way from before this text.
+    std::uint32_t state = state_;
+    std::size_t runFrom = 0;
+    std::size_t at = 0;
+    const auto step = [&] {
+      state = table_[state + classes_[text[at++]]];
+      return state >= reporting_ && Report(state);
+    };
+    // Markers begun before this text are decided first: followed until the
+    // longest one under way begins inside it.
+    while (at < size && automaton_.DepthOf(state) > at) {
+      if (step()) return;
+    }
+    if (automaton_.DepthOf(state) > at) {
+      state_ = state;  // the whole text lies inside a marker begun before it
+      return;
+    }
+    // Runs the automaton from `from` (the current run is continued when it
+    // covers that place) until everything begun at or before `last` is decided.
+    const auto verify = [&](std::size_t from, std::size_t last) {
+      if (from < runFrom || from > at) {
+        runFrom = from;
+        at = from;
+        state = MarkerAutomaton::kStart;
+      }
+      while (at < size && at - automaton_.DepthOf(state) <= last) {
+        if (step()) return true;
+      }
+      return false;
+    };
+    std::size_t next = 0;
+    while (size - next >= width) {
+      const std::size_t candidate = prefilter_.Next(text, next, size);
+      if (candidate > size - width) break;
+      const std::size_t lead = std::min(prefilter_.LeadAt(text + candidate), candidate);
+      if (!Review(candidate - next)) {
+        // Candidates come too close together: the automaton alone from here.
+        const std::size_t from = candidate - std::min(prefilter_.MostLead(), candidate);
+        if (verify(from, from)) return;
+        state_ = state;
+        return Dense(text, at, size);
+      }
+      if (verify(candidate - lead, candidate)) return;
+      next = candidate + 1;
+    }
+    // What begins in the last bytes and may go on in the next text: a run over
+    // them gives the state to carry on.
+    const std::size_t tail = size - std::min(size, automaton_.LongestMarker() - 1);
+    if (verify(tail, size)) return;
     state_ = state;
   }
 
@@ -96,17 +117,22 @@ class MarkerMatcher::Search {
     return remaining_ == 0;
   }
 
-  void Review(std::size_t skipped) {
+  // False once the prefilter has shown itself not worth its cost here.
+  bool Review(std::size_t skipped) {
     skippedBytes_ += skipped;
-    if (++candidates_ < kCandidatesPerReview) return;
+    if (++candidates_ < kCandidatesPerReview) return true;
     if (skippedBytes_ < kCandidatesPerReview * kLeastUsefulSkip) skipping_ = false;
     candidates_ = 0;
     skippedBytes_ = 0;
+    return skipping_;
   }
 
   const MarkerAutomaton& automaton_;
   const MarkerPrefilter& prefilter_;
   MarkerHits& hits_;
+  const std::uint32_t* table_;
+  const std::uint16_t* classes_;
+  const std::uint32_t reporting_;
   std::size_t remaining_;
   std::uint32_t state_ = MarkerAutomaton::kStart;
   bool skipping_ = true;
@@ -114,10 +140,9 @@ class MarkerMatcher::Search {
   std::size_t skippedBytes_ = 0;
 };
 
-MarkerMatcher::MarkerMatcher(const std::vector<std::string>& markers, SearchKernel kernel)
-    : markerCount_(markers.size()),
-      prefilter_(markers, kernel),
-      automaton_(markers, prefilter_.Width()) {
+MarkerMatcher::MarkerMatcher(const std::vector<std::string>& markers, SearchKernel kernel, MarkerData data)
+    : markerCount_(markers.size()), prefilter_(markers, kernel, data), automaton_(markers) {
+  if (markers.size() > kMaxMarkers) throw std::length_error("MarkerMatcher: too many markers");
   for (std::size_t m = 0; m < markers.size(); ++m) {
     if (markers[m].empty()) {
       emptyMarkers_.push_back(static_cast<std::uint32_t>(m));
@@ -128,25 +153,27 @@ MarkerMatcher::MarkerMatcher(const std::vector<std::string>& markers, SearchKern
 }
 
 MarkerHits MarkerMatcher::Find(std::initializer_list<std::span<const std::uint8_t>> blocks, bool skipNul) const {
-  MarkerHits hits(markerCount_);
+  MarkerHits hits;
   for (const std::uint32_t m : emptyMarkers_) hits.Set(m);
-  Search search(*this, hits);
-  if (!skipNul) {
-    for (const auto& block : blocks) {
-      if (search.Done()) break;
-      search.Scan(block.data(), block.size());
-    }
-    return hits;
-  }
-  std::array<std::uint8_t, kPiece> compacted;
+  Search search(*this, hits, skipNul);
+  std::array<std::uint8_t, kPiece> packed;
   for (const auto& block : blocks) {
+    if (!skipNul) {
+      if (search.Done()) break;
+      search.Sparse(block.data(), block.size());
+      continue;
+    }
     for (std::size_t offset = 0; offset < block.size() && !search.Done(); offset += kPiece) {
-      const auto piece = block.subspan(offset, std::min(kPiece, block.size() - offset));
-      // Most text has no NUL at all: such a piece is searched where it lies.
-      if (std::memchr(piece.data(), 0, piece.size()) == nullptr) {
-        search.Scan(piece.data(), piece.size());
+      const std::uint8_t* piece = block.data() + offset;
+      const std::size_t size = std::min(kPiece, block.size() - offset);
+      if (std::memchr(piece, 0, size) == nullptr) {
+        search.Sparse(piece, size);
+      } else if (search.Skipping()) {
+        // The prefilter looks at bytes in a row: the piece is packed without
+        // its NULs into a small buffer first.
+        search.Sparse(packed.data(), CopyWithoutNul({piece, size}, packed.data()));
       } else {
-        search.Scan(compacted.data(), CopyWithoutNul(piece, compacted.data()));
+        search.Dense(piece, 0, size);
       }
     }
   }

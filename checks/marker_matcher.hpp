@@ -4,12 +4,16 @@
 // the rows' order, from the set of markers found, which gives the same answers as
 // searching each marker one after another.
 //
-// The search skips the bytes where no marker can start (MarkerPrefilter, vector
-// code where the processor has it) and runs a compact automaton
-// (MarkerAutomaton) from each candidate until it is back at its start state, so
-// on executable data it moves at close to memory speed. Text searched without
-// its NUL bytes is compacted piece by piece first (CopyWithoutNul).
+// The search skips the bytes where no marker can be (MarkerPrefilter, vector
+// code where the processor has it, looking for each marker's rarest bytes) and
+// runs a compact automaton (MarkerAutomaton) only around each candidate, so on
+// executable data it moves at close to memory speed. Text searched without its
+// NUL bytes is searched where it lies when a piece of it has none; a piece with
+// NULs is packed without them into a small buffer for the prefilter, or, once
+// the automaton alone goes on, walked where it lies (the automaton stays in its
+// state on a NUL).
 
+#include <bitset>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -22,23 +26,31 @@
 
 namespace kestro::checks {
 
-// Which markers were found, by the index they were given at construction.
+// The most markers one matcher holds.
+inline constexpr std::size_t kMaxMarkers = 256;
+
+// Which markers were found, by the index they were given at construction. A
+// fixed set of bits, so a search allocates nothing.
 class MarkerHits {
  public:
-  explicit MarkerHits(std::size_t count = 0) : found_(count, false) {}
   bool operator[](std::size_t index) const { return found_[index]; }
   void Set(std::size_t index) { found_[index] = true; }
   bool operator==(const MarkerHits&) const = default;
 
  private:
-  std::vector<bool> found_;
+  std::bitset<kMaxMarkers> found_;
 };
 
 class MarkerMatcher {
  public:
-  // Markers are byte strings (one char per byte); empty markers are found
-  // everywhere. `kernel` is for tests and benchmarks that compare kernels.
-  explicit MarkerMatcher(const std::vector<std::string>& markers, SearchKernel kernel = BestSearchKernel());
+  // Markers are byte strings (one char per byte), at most kMaxMarkers of them
+  // (more throw std::length_error); empty markers are found everywhere. `data`
+  // is what the searched bytes mostly are (anchors are chosen rare in them);
+  // `kernel` is for tests and benchmarks that compare kernels.
+  explicit MarkerMatcher(const std::vector<std::string>& markers, SearchKernel kernel = BestSearchKernel(),
+                         MarkerData data = MarkerData::Text);
+  MarkerMatcher(const std::vector<std::string>& markers, MarkerData data)
+      : MarkerMatcher(markers, BestSearchKernel(), data) {}
 
   std::size_t Count() const { return markerCount_; }
   SearchKernel Kernel() const { return prefilter_.Kernel(); }
@@ -57,7 +69,7 @@ class MarkerMatcher {
   std::size_t searchedCount_ = 0;  // markers that are not empty
   std::vector<std::uint32_t> emptyMarkers_;
   MarkerPrefilter prefilter_;
-  MarkerAutomaton automaton_;  // its shallow states are those within the prefilter's width
+  MarkerAutomaton automaton_;
 };
 
 // Bytes of a marker given by value (for markers that are not printable text).

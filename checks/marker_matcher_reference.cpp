@@ -1,10 +1,12 @@
 #include "checks/marker_matcher_reference.hpp"
 
 #include <queue>
+#include <stdexcept>
 
 namespace kestro::checks {
 
 ReferenceMarkerMatcher::ReferenceMarkerMatcher(const std::vector<std::string>& markers) : markerCount_(markers.size()) {
+  if (markers.size() > kMaxMarkers) throw std::length_error("ReferenceMarkerMatcher: too many markers");
   // Trie with a full transition table; 0 marks "no edge yet" (the root is never a child).
   next_.assign(256, 0);
   outputs_.emplace_back();
@@ -54,7 +56,7 @@ ReferenceMarkerMatcher::ReferenceMarkerMatcher(const std::vector<std::string>& m
 
 MarkerHits ReferenceMarkerMatcher::Find(std::initializer_list<std::span<const std::uint8_t>> blocks,
                                         bool skipNul) const {
-  MarkerHits hits(markerCount_);
+  MarkerHits hits;
   for (const std::uint32_t m : emptyMarkers_) hits.Set(m);
   const std::uint32_t* table = next_.data();
   const std::uint8_t* output = hasOutput_.data();

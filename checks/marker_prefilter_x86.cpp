@@ -14,8 +14,9 @@
 namespace kestro::checks::prefilter_kernels {
 namespace {
 
-// Drops the candidates of a block that the whole-byte tables refuse (the nibble
-// masks also admit mixtures of a bucket's fingerprints); returns the rest.
+// Drops the candidates of a block that are no anchor exactly (the nibble masks
+// and the whole-byte tables also admit mixtures of a bucket's anchors);
+// returns the rest.
 template <std::size_t Width>
 inline std::uint32_t Confirm(const PrefilterTables& t, const std::uint8_t* block, std::uint32_t candidates) {
   for (std::uint32_t left = candidates; left != 0; left &= left - 1) {
@@ -24,7 +25,7 @@ inline std::uint32_t Confirm(const PrefilterTables& t, const std::uint8_t* block
     if constexpr (Width > 1) buckets &= t.exact[1][block[k + 1]];
     if constexpr (Width > 2) buckets &= t.exact[2][block[k + 2]];
     if constexpr (Width > 3) buckets &= t.exact[3][block[k + 3]];
-    if (buckets != 0) return left;
+    if (buckets != 0 && FindAnchor<Width>(t, block + k) != nullptr) return left;
   }
   return 0;
 }

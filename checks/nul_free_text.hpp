@@ -1,8 +1,9 @@
 #pragma once
 // NUL removal for the text checks: file text is searched with its NUL bytes
 // taken out, so a marker stored with NULs between its characters (UTF-16 text,
-// padding) is still found. Removing them once, in a separate pass, leaves the
-// search a plain text to scan.
+// padding) is still found. The marker search packs a piece that has NULs into
+// a small buffer for its prefilter, which looks at bytes in a row; a piece
+// without NUL is searched where it lies.
 
 #include <cstddef>
 #include <cstdint>

@@ -79,10 +79,15 @@ const std::vector<ScriptGroup> kGeneralGroups = {
     {{"SCHTASK"}},                                                                   // 45
 };
 
-// The groups of one table over one automaton of their distinct markers.
+// The groups of one table over one automaton of their distinct markers, and
+// after them the markers of later checks searched in the same pass (`extra`,
+// indexes from ExtraIndex(0) on).
 class GroupTable {
  public:
-  explicit GroupTable(const std::vector<ScriptGroup>& groups) : matcher_(Collect(groups)) {}
+  GroupTable(const std::vector<ScriptGroup>& groups, MarkerData data, const std::vector<std::string>& extra = {})
+      : matcher_(Collect(groups, extra), data) {}
+
+  std::size_t ExtraIndex(std::size_t k) const { return extraFrom_ + k; }
 
   // Index of the first complete group, or -1.
   int FirstComplete(const MarkerHits& hits) const {
@@ -96,7 +101,7 @@ class GroupTable {
   const MarkerMatcher& Matcher() const { return matcher_; }
 
  private:
-  std::vector<std::string> Collect(const std::vector<ScriptGroup>& groups) {
+  std::vector<std::string> Collect(const std::vector<ScriptGroup>& groups, const std::vector<std::string>& extra) {
     std::map<std::string, std::size_t> ids;
     std::vector<std::string> distinct;
     for (const ScriptGroup& group : groups) {
@@ -108,19 +113,40 @@ class GroupTable {
       }
       groupIds_.push_back(std::move(row));
     }
+    extraFrom_ = distinct.size();
+    distinct.insert(distinct.end(), extra.begin(), extra.end());
     return distinct;
   }
   std::vector<std::vector<std::size_t>> groupIds_;
+  std::size_t extraFrom_ = 0;
   MarkerMatcher matcher_;
 };
 
 const GroupTable& PhpTable() {
-  static const GroupTable table(kPhpGroups);
+  static const GroupTable table(kPhpGroups, MarkerData::Text);
   return table;
 }
-const GroupTable& GeneralTable() {
-  static const GroupTable table(kGeneralGroups);
-  return table;
+
+// The general groups alone, and merged with the markers of the checks that
+// may come after the script check on the same file: the test string (files
+// named like COM, which are mostly programs) and the encoded script head
+// (VBE). Each is built when a file first needs it.
+enum Extra : std::size_t { kTestString, kEncodedHead };
+
+const GroupTable& GeneralTable(bool testString, bool encodedHead) {
+  if (testString) {
+    // The index of the encoded head is ExtraIndex(1) in both.
+    static const GroupTable withTest(kGeneralGroups, MarkerData::Executable,
+                                     {std::string(kEicarTestString), std::string(kEncodedScriptHead)});
+    return withTest;
+  }
+  if (encodedHead) {
+    static const GroupTable withHead(kGeneralGroups, MarkerData::Text,
+                                     {std::string(kEicarTestString), std::string(kEncodedScriptHead)});
+    return withHead;
+  }
+  static const GroupTable alone(kGeneralGroups, MarkerData::Text);
+  return alone;
 }
 
 // Characters 32 to 57 against all others, NUL bytes not counted (they are removed).
@@ -144,7 +170,7 @@ std::string ScriptName(const std::filesystem::path& path) {
 // The single markers of the test-file and script-infector checks, searched in
 // the file text (NULs removed) with matchers built once.
 bool HasEicarString(std::span<const std::uint8_t> bytes) {
-  static const MarkerMatcher matcher({std::string(kEicarTestString)});
+  static const MarkerMatcher matcher({std::string(kEicarTestString)}, MarkerData::Executable);
   return matcher.Find(bytes, true)[0];
 }
 
@@ -176,7 +202,13 @@ bool ReplaceFileContent(const std::filesystem::path& path, const std::optional<p
 const std::vector<ScriptGroup>& PhpGroups() { return kPhpGroups; }
 const std::vector<ScriptGroup>& GeneralScriptGroups() { return kGeneralGroups; }
 
-CheckResult ScriptCheck(FileView& file) {
+// The checks after the script check that search the same whole text.
+bool TestFileApplies(const FileView& file) { return PassesExtensionListText(file.PathText(), "COM"); }
+bool ScriptInfectorApplies(const FileView& file) {
+  return PassesExtensionListText(file.PathText(), "HTML", 4) || PassesExtensionListText(file.PathText(), "VBE HTM");
+}
+
+CheckResult ScriptCheck(FileView& file, SharedTextSearch* shared) {
   if (!PassesExtensionListText(file.PathText(), "VBS VBE PHP BAT COM CMD")) return CheckResult::Miss();
   const std::int64_t size = file.Size();
   std::span<const std::uint8_t> first;
@@ -192,26 +224,42 @@ CheckResult ScriptCheck(FileView& file) {
     const MarkerHits hits = PhpTable().Matcher().Find({first, second}, true);
     return PhpTable().FirstComplete(hits) >= 0 ? CheckResult::Hit("PHP.BACKDOOR") : CheckResult::Miss();
   }
-  const MarkerHits hits = GeneralTable().Matcher().Find({first, second}, true);
-  if (GeneralTable().FirstComplete(hits) >= 0 || StatisticHit({first, second})) {
+  // The first block is the whole file up to the whole-script limit: the later
+  // checks' markers are searched along.
+  const bool whole = size <= kWholeScriptLimit && shared != nullptr;
+  const bool testString = whole && TestFileApplies(file);
+  const bool encodedHead = whole && ScriptInfectorApplies(file);
+  const GroupTable& table = GeneralTable(testString, encodedHead);
+  const MarkerHits hits = table.Matcher().Find({first, second}, true);
+  if (testString || encodedHead) {
+    shared->testStringSearched = true;
+    shared->testString = hits[table.ExtraIndex(kTestString)];
+    shared->encodedHeadSearched = true;
+    shared->encodedHead = hits[table.ExtraIndex(kEncodedHead)];
+  }
+  if (table.FirstComplete(hits) >= 0 || StatisticHit({first, second})) {
     return CheckResult::Hit(ScriptName(file.Path()));
   }
   return CheckResult::Miss();
 }
 
-CheckResult TestFileCheck(FileView& file) {
-  if (!PassesExtensionListText(file.PathText(), "COM")) return CheckResult::Miss();
+CheckResult TestFileCheck(FileView& file, const SharedTextSearch* shared) {
+  if (!TestFileApplies(file)) return CheckResult::Miss();
   const std::int64_t size = file.Size();
   if (size > kTestFileLimit) return CheckResult::Miss();
-  const auto text = file.Window(1, static_cast<std::int32_t>(std::max<std::int64_t>(size, 0)));
-  return HasEicarString(text) ? CheckResult::Hit("EICAR-AV-TEST") : CheckResult::Miss();
+  const bool found = shared != nullptr && shared->testStringSearched
+                         ? shared->testString
+                         : HasEicarString(file.Window(1, static_cast<std::int32_t>(std::max<std::int64_t>(size, 0))));
+  return found ? CheckResult::Hit("EICAR-AV-TEST") : CheckResult::Miss();
 }
 
-CheckResult ScriptInfectorCheck(FileView& file, bool heal) {
+CheckResult ScriptInfectorCheck(FileView& file, bool heal, const SharedTextSearch* shared) {
+  if (!ScriptInfectorApplies(file)) return CheckResult::Miss();
   const bool htmlFour = PassesExtensionListText(file.PathText(), "HTML", 4);
-  if (!htmlFour && !PassesExtensionListText(file.PathText(), "VBE HTM")) return CheckResult::Miss();
   const std::span<const std::uint8_t> whole = file.Whole();
-  if (!HasEncodedScriptHead(whole)) return CheckResult::Miss();
+  const bool found = shared != nullptr && shared->encodedHeadSearched ? shared->encodedHead
+                                                                       : HasEncodedScriptHead(whole);
+  if (!found) return CheckResult::Miss();
 
   const bool repairable = htmlFour || PassesExtensionListText(file.PathText(), "HTM");
   // A file not longer than the appended part would be cut to nothing: it is

@@ -12,16 +12,28 @@
 
 namespace kestro::checks {
 
-// Script check: "PHP.BACKDOOR" or "MAL.SCRIPT." + the extension.
-CheckResult ScriptCheck(FileView& file);
+// What the script check's search of a whole file also found for the checks
+// that come after it: when the test-file or script-infector check applies to
+// the same file, their markers are searched in the same pass, and they read
+// their answer here instead of searching the file again.
+struct SharedTextSearch {
+  bool testStringSearched = false;
+  bool testString = false;
+  bool encodedHeadSearched = false;
+  bool encodedHead = false;
+};
+
+// Script check: "PHP.BACKDOOR" or "MAL.SCRIPT." + the extension. With `shared`,
+// the later checks' markers are searched along (see SharedTextSearch).
+CheckResult ScriptCheck(FileView& file, SharedTextSearch* shared = nullptr);
 
 // Test-file check: "EICAR-AV-TEST".
-CheckResult TestFileCheck(FileView& file);
+CheckResult TestFileCheck(FileView& file, const SharedTextSearch* shared = nullptr);
 
 // Script-infector check: "VBS.ALICE.A", or "VBS.ALICE.A [HEALED]" when an HTML
 // file was repaired. With `heal` false the file is never changed and a file that
 // would be repaired is reported as "VBS.ALICE.A".
-CheckResult ScriptInfectorCheck(FileView& file, bool heal);
+CheckResult ScriptInfectorCheck(FileView& file, bool heal, const SharedTextSearch* shared = nullptr);
 
 // The marker tables, in their order (exposed for the tests).
 struct ScriptGroup {

@@ -73,7 +73,7 @@ const WholeFileMarkers& WholeFile() {
 }
 
 const MarkerMatcher& WholeFileMatcher() {
-  static const MarkerMatcher matcher(WholeFile().markers);
+  static const MarkerMatcher matcher(WholeFile().markers, MarkerData::Executable);
   return matcher;
 }
 

@@ -8,7 +8,7 @@
 #include "platform/file.hpp"
 
 namespace kestro::checks {
-FileView FileView::Open(std::filesystem::path path) {
+FileView FileView::OpenUnread(std::filesystem::path path) {
   FileView view;
   view.path_ = std::move(path);
   view.pathText_ = io::PathUtf8(view.path_);
@@ -20,18 +20,61 @@ FileView FileView::Open(std::filesystem::path path) {
     return view;
   }
   view.size_ = size < 0 ? -1 : size;
-  if (view.size_ < 0) return view;
-  if (view.size_ > 0) {
-    const std::int64_t head = std::min(view.size_, kHeadBytes);
-    view.memory_ = ReadBuffer(static_cast<std::size_t>(view.size_ <= kWholeBlockLimit ? view.size_ : head));
-    const std::int64_t got =
-        platform::RawFileReadAt(view.handle_, 0, view.memory_.Data(), static_cast<std::size_t>(head));
-    view.held_ = got > 0 ? static_cast<std::size_t>(got) : 0;
-    view.headIsWhole_ = static_cast<std::int64_t>(view.held_) == view.size_;
-  } else {
-    view.headIsWhole_ = true;
-  }
   return view;
+}
+
+FileView FileView::Open(std::filesystem::path path) {
+  FileView view = OpenUnread(std::move(path));
+  view.Load();
+  return view;
+}
+
+void FileView::AdviseLoad() {
+  if (!loaded_ && handle_ > 0 && size_ > 0) {
+    platform::AdviseWillRead(handle_, static_cast<std::uint64_t>(FirstReadBytes()));
+  }
+}
+
+void FileView::TakeBlock() {
+  if (memory_.Capacity() == 0) {
+    memory_ = ReadBuffer(static_cast<std::size_t>(size_ <= kWholeBlockLimit ? size_ : FirstReadBytes()));
+  }
+}
+
+void FileView::Loaded(std::int64_t got) {
+  loaded_ = true;
+  held_ = got > 0 ? static_cast<std::size_t>(got) : 0;
+  headIsWhole_ = static_cast<std::int64_t>(held_) == size_;
+}
+
+bool FileView::LoadIfCached() {
+  if (loaded_ || external_set_ || handle_ <= 0 || size_ <= 0) {
+    Load();
+    return true;
+  }
+  TakeBlock();
+  const std::int64_t got = platform::RawFileReadCachedFromStart(handle_, memory_.Data(),
+                                                                static_cast<std::size_t>(FirstReadBytes()));
+  if (got < 0) return false;
+  Loaded(got);
+  return true;
+}
+
+void FileView::Load() {
+  if (loaded_ || external_set_) return;
+  if (handle_ <= 0 || size_ < 0) {
+    loaded_ = true;
+    return;
+  }
+  if (size_ == 0) {
+    loaded_ = true;
+    headIsWhole_ = true;
+    return;
+  }
+  TakeBlock();
+  // The first read on the handle: from the start, where a fresh handle stands
+  // (a read that only looked in the cache moved nothing).
+  Loaded(platform::RawFileReadFromStart(handle_, memory_.Data(), static_cast<std::size_t>(FirstReadBytes())));
 }
 
 FileView FileView::FromBytes(std::filesystem::path path, std::span<const std::uint8_t> bytes) {
@@ -53,6 +96,7 @@ FileView::FileView(FileView&& other) noexcept
       memory_(std::move(other.memory_)),
       held_(std::exchange(other.held_, 0)),
       headIsWhole_(other.headIsWhole_),
+      loaded_(other.loaded_),
       retired_(std::move(other.retired_)),
       external_(other.external_),
       external_set_(other.external_set_),

@@ -4,9 +4,11 @@
 // The checks ask for windows of the file by 1-based position and length, with the
 // file access rules (a window that starts past the end, or is longer than the whole
 // file, is empty; one that runs past the end is cut). The view serves them from
-// memory: a small file is read whole when it is opened, a larger one has its head
-// read once (the header windows and the sampled bytes lie there), and the whole
-// file is read at most once, when a check needs more than a few small windows.
+// memory: a file up to the size whose bytes the checks search whole is read whole
+// with one read when it is opened (one open, one read, one close), a larger one
+// has its head read once (the header windows and the sampled bytes lie there),
+// and the whole file is read at most once, when a check needs more than a few
+// small windows.
 // Head and rest go into one block taken at open for the whole file (up to the
 // file check's limit), so reading the rest copies nothing; the block is not
 // cleared beforehand and is reused by the thread's next view (ReadBuffer).
@@ -29,7 +31,10 @@ namespace kestro::checks {
 
 class FileView final : public PositionedReader {
  public:
-  // Files up to this size are read whole at open; larger ones get a head of it.
+  // Files up to this size are read whole at open: the checks search the whole
+  // of the executables up to it (the Win32 family limit), of scripts and pages.
+  static constexpr std::int64_t kWholeAtOpenLimit = 2 * 1024 * 1024;
+  // Larger files get a head of this size at open.
   static constexpr std::int64_t kHeadBytes = 64 * 1024;
   // A window longer than this, outside the bytes in memory, loads the whole file.
   static constexpr std::int32_t kDirectReadLimit = 64 * 1024;
@@ -39,6 +44,17 @@ class FileView final : public PositionedReader {
   // Opens the file for reading with full sharing. A file that cannot be opened
   // gives a view of size -1 that reads nothing.
   static FileView Open(std::filesystem::path path);
+  // Opens the file without reading it: a scan opens a few files ahead so that,
+  // when they are not in the cache, their reads from the disk can be under way
+  // together (AdviseLoad). Load must come before any other use.
+  static FileView OpenUnread(std::filesystem::path path);
+  // Reads what Open reads after opening (once; a second call does nothing).
+  void Load();
+  // Loads only when the system has every byte Load reads in memory, without
+  // waiting for a disk; false (nothing loaded) otherwise.
+  bool LoadIfCached();
+  // Tells the system that the bytes Load reads will be wanted soon.
+  void AdviseLoad();
   // A view of bytes already in memory (tests, fuzzing); `bytes` must outlive it.
   static FileView FromBytes(std::filesystem::path path, std::span<const std::uint8_t> bytes);
 
@@ -78,6 +94,10 @@ class FileView final : public PositionedReader {
 
  private:
   FileView() = default;
+  void TakeBlock();
+  void Loaded(std::int64_t got);
+  // The bytes read at open: the whole file up to kWholeAtOpenLimit, else its head.
+  std::int64_t FirstReadBytes() const { return size_ <= kWholeAtOpenLimit ? size_ : kHeadBytes; }
   std::span<const std::uint8_t> Memory() const;
 
   std::filesystem::path path_;
@@ -87,6 +107,7 @@ class FileView final : public PositionedReader {
   ReadBuffer memory_;                          // the first held_ bytes of the file
   std::size_t held_ = 0;
   bool headIsWhole_ = false;                   // held_ covers the file
+  bool loaded_ = false;                        // the first read was made
   std::vector<ReadBuffer> retired_;            // a head replaced by a larger block, kept for its spans
   std::span<const std::uint8_t> external_;     // FromBytes
   bool external_set_ = false;

@@ -47,10 +47,31 @@ RawFileHandle OpenRawFileForReading(const std::filesystem::path& path, std::int6
 // Size in bytes, or -1 when it cannot be obtained.
 std::int64_t RawFileSize(RawFileHandle handle);
 
+// Tells the system that the first `length` bytes of the open file will be read
+// soon, so that it starts reading them from the disk now and several files'
+// reads are under way at once (posix_fadvise WILLNEED on POSIX; nothing on
+// Windows, whose cache manager reads ahead on its own once a file is read).
+// Only advice: nothing is read into the caller's memory, errors are ignored.
+// It costs about as much as a read of cached bytes: worth it only for a disk
+// that is not in the cache (see RawFileReadCachedFromStart).
+void AdviseWillRead(RawFileHandle handle, std::uint64_t length);
+
+// Reads the first `length` bytes of a file just opened only if the system has
+// them in memory, without waiting for a disk: the count read (all of them), or
+// -1 when any is not in memory or the system cannot tell (preadv2 with
+// RWF_NOWAIT on Linux; always -1 elsewhere).
+std::int64_t RawFileReadCachedFromStart(RawFileHandle handle, std::uint8_t* buffer, std::size_t length);
+
 // Reads up to `length` bytes at the 0-based `offset`, repeating short reads until
 // the length is reached or the file ends. Returns the count read, or -1 on error.
 std::int64_t RawFileReadAt(RawFileHandle handle, std::uint64_t offset, std::uint8_t* buffer,
                            std::size_t length);
+
+// The same from offset 0 on a handle just opened, before any other read or
+// write on it (its position is still the start). On Windows this reads without
+// an OVERLAPPED position, which under Wine saves a round trip to its server per
+// read; elsewhere it is RawFileReadAt(handle, 0, ...).
+std::int64_t RawFileReadFromStart(RawFileHandle handle, std::uint8_t* buffer, std::size_t length);
 
 // Writes `length` bytes at the 0-based `offset`. Returns the count written, or -1.
 std::int64_t RawFileWriteAt(RawFileHandle handle, std::uint64_t offset, const std::uint8_t* buffer,

@@ -31,7 +31,7 @@ PackerEntry Split(std::string_view entry) {
 struct DecodedTable {
   std::vector<PackerEntry> entries;
   checks::MarkerMatcher matcher;
-  DecodedTable() : entries(Decode()), matcher(Signatures(entries)) {}
+  DecodedTable() : entries(Decode()), matcher(Signatures(entries), checks::MarkerData::Executable) {}
 
   static std::vector<PackerEntry> Decode() {
     std::vector<PackerEntry> out;

@@ -1,5 +1,8 @@
 #include "scan/pipeline_sink.hpp"
 
+#include <algorithm>
+#include <array>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -8,6 +11,9 @@
 namespace kestro::scan {
 
 namespace {
+
+// Files gathered into one job (fewer with a single checking thread).
+constexpr std::size_t kMostJobFiles = 8;
 
 // Effects of the files of one job, recorded on a worker and replayed in the
 // order they happened.
@@ -47,7 +53,7 @@ ParallelSink::ParallelSink(ScanOneFileContext& file, ArchiveScanContext& archive
   // fewer and checks files itself, so the walk does not compete with `threads`
   // busy workers for the processors, nor sleep while they work.
   const unsigned workers = threads - 1;
-  jobFiles_ = workers == 0 ? 1 : 8;
+  jobFiles_ = workers == 0 ? 1 : kMostJobFiles;
   // Enough queued (64 files a worker) that the workers do not run dry while
   // this thread checks a large file.
   queuedAhead_ = static_cast<std::size_t>(workers) * 8;
@@ -72,7 +78,22 @@ void ParallelSink::Check(Job& job) {
   ScanOneFileContext context{file_.check,   job.effects,     job.effects, file_.deleter,
                              job.effects,   file_.longPaths, file_.clock, job.effects.count,
                              file_.soundOn, file_.cleanAll};
-  for (std::filesystem::path& path : job.paths) ScanOneFile(std::move(path), context);
+  // The job's files are opened together. When the first one's bytes are not
+  // in the cache, the system is told what will be read from the others, so
+  // their reads from the disk are under way at once; on a cached tree the
+  // advice would cost as much as the reads and is not given. Each file is then
+  // read and checked in turn (one open, one read, one close per file).
+  std::array<std::optional<checks::FileView>, kMostJobFiles> opened;
+  const std::size_t count = std::min(job.paths.size(), opened.size());
+  for (std::size_t i = 0; i < count; ++i) opened[i].emplace(checks::FileView::OpenUnread(std::move(job.paths[i])));
+  if (count > 1 && !opened[0]->LoadIfCached()) {
+    for (std::size_t i = 1; i < count; ++i) opened[i]->AdviseLoad();
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    ScanOneFile(std::move(*opened[i]), context);
+    opened[i].reset();
+  }
+  for (std::size_t i = count; i < job.paths.size(); ++i) ScanOneFile(std::move(job.paths[i]), context);
   // The job is not touched after this: the calling thread may commit and free it.
   job.done.store(true);
   if (walkWaits_.load()) {

@@ -28,9 +28,13 @@ void CommitHit(DetectionRecord record, std::string_view logText, const std::file
 }
 
 bool ScanOneFile(std::filesystem::path path, ScanOneFileContext& context) {
+  return ScanOneFile(checks::FileView::Open(std::move(path)), context);
+}
+
+bool ScanOneFile(checks::FileView file, ScanOneFileContext& context) {
   // An error while scanning one file ends the work on it; what was done stays.
   try {
-    checks::FileView file = checks::FileView::Open(std::move(path));
+    file.Load();
     if (!file.Opened()) {
       const std::string_view reason = platform::NativeFileOps().Exists(file.Path())
                                           ? "it could not be read (in use or access denied)"

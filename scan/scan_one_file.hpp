@@ -121,5 +121,7 @@ void CommitHit(DetectionRecord record, std::string_view logText, const std::file
 // True when the file was detected. The path is kept by the file's view (moved
 // in where the caller has no further use for it).
 bool ScanOneFile(std::filesystem::path path, ScanOneFileContext& context);
+// The same for a file opened ahead (checks::FileView::OpenUnread); it is loaded here.
+bool ScanOneFile(checks::FileView file, ScanOneFileContext& context);
 
 }  // namespace kestro::scan

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace kestro::platform {
@@ -66,6 +67,29 @@ std::int64_t RawFileSize(RawFileHandle handle) {
   struct stat st {};
   if (::fstat(ToDescriptor(handle), &st) != 0) return -1;
   return static_cast<std::int64_t>(st.st_size);
+}
+
+std::int64_t RawFileReadFromStart(RawFileHandle handle, std::uint8_t* buffer, std::size_t length) {
+  return RawFileReadAt(handle, 0, buffer, length);
+}
+
+std::int64_t RawFileReadCachedFromStart(RawFileHandle handle, std::uint8_t* buffer, std::size_t length) {
+#if defined(__linux__) && defined(RWF_NOWAIT)
+  if (handle <= 0) return -1;
+  iovec part{buffer, length};
+  const ssize_t got = ::preadv2(ToDescriptor(handle), &part, 1, 0, RWF_NOWAIT);
+  return got >= 0 && static_cast<std::size_t>(got) == length ? static_cast<std::int64_t>(got) : -1;
+#else
+  (void)handle;
+  (void)buffer;
+  (void)length;
+  return -1;
+#endif
+}
+
+void AdviseWillRead(RawFileHandle handle, std::uint64_t length) {
+  if (handle <= 0 || length == 0) return;
+  ::posix_fadvise(ToDescriptor(handle), 0, static_cast<off_t>(length), POSIX_FADV_WILLNEED);
 }
 
 std::int64_t RawFileReadAt(RawFileHandle handle, std::uint64_t offset, std::uint8_t* buffer,

@@ -95,6 +95,10 @@ std::int64_t RawFileSize(RawFileHandle handle) {
   return static_cast<std::int64_t>(size.QuadPart);
 }
 
+void AdviseWillRead(RawFileHandle, std::uint64_t) {}
+
+std::int64_t RawFileReadCachedFromStart(RawFileHandle, std::uint8_t*, std::size_t) { return -1; }
+
 std::int64_t RawFileReadAt(RawFileHandle handle, std::uint64_t offset, std::uint8_t* buffer,
                            std::size_t length) {
   if (handle <= 0) return -1;
@@ -107,6 +111,19 @@ std::int64_t RawFileReadAt(RawFileHandle handle, std::uint64_t offset, std::uint
       if (GetLastError() == ERROR_HANDLE_EOF) break;
       return -1;
     }
+    if (got == 0) break;
+    done += got;
+  }
+  return static_cast<std::int64_t>(done);
+}
+
+std::int64_t RawFileReadFromStart(RawFileHandle handle, std::uint8_t* buffer, std::size_t length) {
+  if (handle <= 0) return -1;
+  std::size_t done = 0;
+  while (done < length) {
+    const std::size_t chunk = std::min<std::size_t>(length - done, 1u << 30);
+    DWORD got = 0;
+    if (!ReadFile(ToHandle(handle), buffer + done, static_cast<DWORD>(chunk), &got, nullptr)) return -1;
     if (got == 0) break;
     done += got;
   }

@@ -30,10 +30,15 @@ std::string Show(const MarkerHits& hits, std::size_t count) {
   return out;
 }
 
-// The reference and one fast matcher per kernel over the same table.
+// The reference and one fast matcher per kernel and kind of data (anchors
+// chosen for text and for executables) over the same table.
 struct MatcherSet {
   explicit MatcherSet(const std::vector<std::string>& table) : markers(table), reference(table) {
-    for (const SearchKernel kernel : checks::SupportedSearchKernels()) fast.emplace_back(table, kernel);
+    for (const SearchKernel kernel : checks::SupportedSearchKernels()) {
+      for (const auto data : {checks::MarkerData::Text, checks::MarkerData::Executable}) {
+        fast.emplace_back(table, kernel, data);
+      }
+    }
   }
   std::vector<std::string> markers;
   ReferenceMarkerMatcher reference;
@@ -60,8 +65,10 @@ void ExpectAgreement(const std::vector<std::string>& markers, const Blocks& bloc
 
 TEST(MarkerMatcherDifferential, EveryKernelThisProcessorRunsIsUsed) {
   const MatcherSet set({"abc"});
-  ASSERT_EQ(set.fast.size(), checks::SupportedSearchKernels().size());
-  for (std::size_t i = 0; i < set.fast.size(); ++i) EXPECT_EQ(set.fast[i].Kernel(), checks::SupportedSearchKernels()[i]);
+  ASSERT_EQ(set.fast.size(), 2 * checks::SupportedSearchKernels().size());
+  for (std::size_t i = 0; i < set.fast.size(); ++i) {
+    EXPECT_EQ(set.fast[i].Kernel(), checks::SupportedSearchKernels()[i / 2]);
+  }
 }
 
 ByteVec RandomBytes(std::mt19937& random, std::size_t length, std::string_view alphabet) {
@@ -109,6 +116,13 @@ std::vector<std::string> Win32Table() {
   return out;
 }
 
+std::vector<std::string> MergedScriptTable() {
+  std::vector<std::string> out = ScriptTable(checks::GeneralScriptGroups());
+  out.emplace_back(checks::kEicarTestString);
+  out.emplace_back(checks::kEncodedScriptHead);
+  return out;
+}
+
 TEST(MarkerMatcherDifferential, RandomTablesOverSmallAlphabets) {
   std::mt19937 random(19);
   const std::string alphabet("abcA\0\x88", 6);
@@ -136,6 +150,8 @@ TEST(MarkerMatcherDifferential, CheckTablesOverTextAndExecutableBytes) {
       {"php", ScriptTable(checks::PhpGroups())},
       {"win32", Win32Table()},
       {"autorun", {"[autorun]", "shell", ".pif", ".bat", "open\\command", "explore\\command", "wscript.exe"}},
+      // The script check's merged table: the general groups, the test string, the encoded script head.
+      {"general merged", MergedScriptTable()},
   };
   const std::string textAlphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ .\\%$@()=\r\n";
   std::mt19937 random(4);
@@ -181,6 +197,25 @@ TEST(MarkerMatcherDifferential, MarkersWhereBlocksPiecesAndChunksMeet) {
     if (length >= 2) Place(text, length - 2, "xy");
     if (length >= 1) Place(text, length - 1, "q");
     ExpectAgreement(markers, {text}, false, "length " + std::to_string(length));
+  }
+}
+
+TEST(MarkerMatcherDifferential, AnchorsDeepInsideMarkersAcrossBlocksAndNeighbours) {
+  // Rare bytes at the markers' ends put their anchors there, so a marker begins
+  // well before its candidate; one marker's candidate lies inside another's
+  // run, and the markers are cut over blocks at every place.
+  const std::string first = std::string(12, '\0') + "\x9A\x9B";
+  const std::string second = "\x01\x02\x03\x04\x05\x06\x9A\x9C";
+  const std::string third = "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\xB7\xB8\xB9";
+  const MatcherSet set({first, second, third});
+  const std::string text = std::string(50, 'A') + first + second + std::string(3, '\0') + third + "tail";
+  for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+    const ByteVec bytes = ToBytes(text);
+    const Blocks blocks = {ByteVec(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)),
+                           ByteVec(bytes.begin() + static_cast<std::ptrdiff_t>(cut), bytes.end())};
+    ExpectAgreement(set, blocks, false, "cut " + std::to_string(cut));
+    ExpectAgreement(set, blocks, true, "cut " + std::to_string(cut));
+    if (HasFailure()) return;
   }
 }
 

@@ -2,6 +2,7 @@
 // rules and single read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "io/file_view.hpp"
@@ -77,17 +78,49 @@ TEST(FileView, UnopenableFileHasNoSizeAndReadsNothing) {
 
 TEST(FileView, EarlierWindowsStayValidWhenTheWholeFileIsLoaded) {
   TempDir dir;
-  ByteVec bytes(300000, 'q');
+  // Larger than what is read whole at open: the head comes first, the rest later.
+  const std::size_t size = FileView::kWholeAtOpenLimit + 300000;
+  ByteVec bytes(size, 'q');
   bytes[5] = 'Z';
   WriteFile(dir / "big.bin", bytes);
   FileView view = FileView::Open(dir / "big.bin");
   const auto head = view.Window(1, 10);
-  const auto far = view.Window(250001, 10);
+  const auto far = view.Window(static_cast<std::int32_t>(size - 49999), 10);
   ASSERT_EQ(head.size(), 10u);
   ASSERT_EQ(far.size(), 10u);
-  EXPECT_EQ(view.Whole().size(), 300000u);
+  EXPECT_EQ(view.Whole().size(), size);
   EXPECT_EQ(head[5], 'Z');
   EXPECT_EQ(far[0], 'q');
+}
+
+// A view opened ahead reads the same bytes however it is loaded: from the cache
+// only (when the system has them), after advice, or plainly; and files that
+// are empty, larger than a whole read at open, or gone give what Open gives.
+TEST(FileView, OpenedUnreadLoadsWhatOpenReads) {
+  TempDir dir;
+  ByteVec small(70000);
+  for (std::size_t i = 0; i < small.size(); ++i) small[i] = static_cast<std::uint8_t>(i * 7);
+  ByteVec large(FileView::kWholeAtOpenLimit + 5000, 'q');
+  large[FileView::kWholeAtOpenLimit + 10] = 'Z';
+  WriteFile(dir / "small.bin", small);
+  WriteFile(dir / "large.bin", large);
+  WriteFile(dir / "empty.bin", ByteVec{});
+  for (const char* name : {"small.bin", "large.bin", "empty.bin", "missing.bin"}) {
+    for (int way = 0; way < 3; ++way) {
+      SCOPED_TRACE(std::string(name) + " way " + std::to_string(way));
+      FileView expected = FileView::Open(dir / name);
+      FileView view = FileView::OpenUnread(dir / name);
+      if (way == 0) view.LoadIfCached();
+      if (way == 1) view.AdviseLoad();
+      view.Load();
+      view.Load();  // a second load reads nothing more
+      EXPECT_EQ(view.Size(), expected.Size());
+      const auto whole = view.Whole();
+      const auto want = expected.Whole();
+      EXPECT_TRUE(std::equal(whole.begin(), whole.end(), want.begin(), want.end()));
+      EXPECT_EQ(view.PeProbe(), expected.PeProbe());
+    }
+  }
 }
 
 }  // namespace

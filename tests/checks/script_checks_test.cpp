@@ -143,6 +143,61 @@ TEST(TestFileCheck, ExtensionAndSizeLimit) {
   EXPECT_EQ(run("e.com", ToBytes("X5O!P%@AP[4\\PZX54(P^)7CC)7}$eicar-STANDARD-ANTIVIRUS-TEST-FILE!$H+H*")), "miss");
 }
 
+// The script check's pass answers the test-file and script-infector checks of
+// the same file: every answer equals the one each check finds searching alone,
+// also where the shared pass cannot stand in (a file beyond the whole-script
+// limit) or its answer is not taken (a test file above its limit).
+TEST(SharedTextSearch, LaterChecksAnswerAsTheyDoAlone) {
+  const std::string eicar(checks::kEicarTestString);
+  const std::string head(checks::kEncodedScriptHead);
+  const auto withNuls = [](const std::string& text) {
+    std::string out;
+    for (const char c : text) out += std::string(1, c) + std::string(1, '\0');
+    return out;
+  };
+  ByteVec bigVbe(600000, 'z');
+  Place(bigVbe, 600000 - 1000, head);
+  ByteVec limitVbe(512000, 'z');
+  Place(limitVbe, 512000 - head.size(), head);
+  ByteVec bigCom(10241, 'z');
+  Place(bigCom, 100, eicar);
+  struct Case {
+    std::string name;
+    ByteVec bytes;
+    bool shared;  // the script check's pass answers the later check
+  };
+  const std::vector<Case> cases = {
+      {"e.com", ToBytes(kLetters + eicar + kLetters), true},
+      {"E.COM", ToBytes(kLetters + withNuls(eicar) + kLetters), true},
+      {"big.com", bigCom, true},  // searched along; the test-file check misses on its size
+      {"plain.com", ToBytes(kLetters), true},
+      {"s.vbe", ToBytes(kLetters + head + kLetters), true},
+      {"t.vbe", ToBytes(kLetters + withNuls(head)), true},
+      {"limit.vbe", limitVbe, true},
+      {"big.vbe", bigVbe, false},
+      {"both.vbe", ToBytes(kLetters + head + "TASKKILL" + kLetters), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    checks::SharedTextSearch shared;
+    const std::string script = Describe(RunOn([&](FileView& v) { return checks::ScriptCheck(v, &shared); }, c.name, c.bytes));
+    EXPECT_EQ(script, Describe(RunOn([](FileView& v) { return checks::ScriptCheck(v); }, c.name, c.bytes)));
+    EXPECT_EQ(shared.testStringSearched || shared.encodedHeadSearched, c.shared);
+    EXPECT_EQ(Describe(RunOn([&](FileView& v) { return checks::TestFileCheck(v, &shared); }, c.name, c.bytes)),
+              Describe(RunOn([](FileView& v) { return checks::TestFileCheck(v); }, c.name, c.bytes)));
+    EXPECT_EQ(
+        Describe(RunOn([&](FileView& v) { return checks::ScriptInfectorCheck(v, false, &shared); }, c.name, c.bytes)),
+        Describe(RunOn([](FileView& v) { return checks::ScriptInfectorCheck(v, false); }, c.name, c.bytes)));
+  }
+  // The answers themselves, so that agreeing on a miss everywhere cannot pass.
+  checks::SharedTextSearch shared;
+  RunOn([&](FileView& v) { return checks::ScriptCheck(v, &shared); }, "e.com", ToBytes(kLetters + withNuls(eicar)));
+  EXPECT_TRUE(shared.testString);
+  shared = {};
+  RunOn([&](FileView& v) { return checks::ScriptCheck(v, &shared); }, "t.vbe", ToBytes(kLetters + withNuls(head)));
+  EXPECT_TRUE(shared.encodedHead);
+}
+
 class ScriptInfector : public ::testing::Test {
  protected:
   TempDir dir;

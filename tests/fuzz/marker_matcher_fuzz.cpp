@@ -1,7 +1,8 @@
 // Differential fuzzing of the marker search: the fast search, with every kernel
 // this processor runs, must find exactly the markers the reference automaton
-// finds. The input chooses the marker table (its own markers, or one of the
-// check families' tables), NUL skipping, and how the text is cut into blocks.
+// finds. The input chooses the marker table (its own markers, one of the check
+// families' tables, or the script check's merged table), NUL skipping, and how
+// the text is cut into blocks.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -26,8 +27,13 @@ std::vector<std::string> FamilyTable(int which) {
     for (const auto& g : kestro::checks::GeneralScriptGroups()) out.insert(out.end(), g.markers.begin(), g.markers.end());
   } else if (which == 2) {
     for (const auto& r : kestro::checks::Win32FamilyRows()) out.insert(out.end(), r.markers.begin(), r.markers.end());
-  } else {
+  } else if (which == 3) {
     for (const auto& g : kestro::checks::PhpGroups()) out.insert(out.end(), g.markers.begin(), g.markers.end());
+  } else {
+    // The script check's merged table: the general groups with the later checks' markers.
+    out = FamilyTable(1);
+    out.emplace_back(kestro::checks::kEicarTestString);
+    out.emplace_back(kestro::checks::kEncodedScriptHead);
   }
   return out;
 }
@@ -38,7 +44,11 @@ struct Prebuilt {
   ReferenceMarkerMatcher reference;
   std::vector<MarkerMatcher> fast;
   explicit Prebuilt(std::vector<std::string> table) : markers(std::move(table)), reference(markers) {
-    for (const auto kernel : kestro::checks::SupportedSearchKernels()) fast.emplace_back(markers, kernel);
+    for (const auto kernel : kestro::checks::SupportedSearchKernels()) {
+      for (const auto data : {kestro::checks::MarkerData::Text, kestro::checks::MarkerData::Executable}) {
+        fast.emplace_back(markers, kernel, data);
+      }
+    }
   }
 };
 
@@ -60,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 3) return 0;
   const std::uint8_t flags = data[0];
   const bool skipNul = (flags & 1) != 0;
-  const int table = (flags >> 1) & 3;
+  const int table = ((flags >> 1) & 3) | ((flags >> 5) & 4);  // 4 to 7: the merged script table
   std::size_t at = 1;
   std::vector<std::string> own;
   if (table == 0) {
@@ -90,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const Prebuilt general(FamilyTable(1));
     static const Prebuilt win32(FamilyTable(2));
     static const Prebuilt php(FamilyTable(3));
-    const Prebuilt& built = table == 1 ? general : table == 2 ? win32 : php;
+    static const Prebuilt merged(FamilyTable(4));
+    const Prebuilt& built = table == 1 ? general : table == 2 ? win32 : table == 3 ? php : merged;
     Compare(built.reference, built.fast, built.markers.size(), a, b, c, skipNul);
   }
   return 0;

@@ -1,48 +1,22 @@
-// The Win32 kinds of winui::Owned: one owning type per kind of handle, each
-// released by its own call. Kernel handles count both NULL and
-// INVALID_HANDLE_VALUE as "no handle".
+// The Win32 kinds of winui::Owned. The kinds every layer uses (kernel, find,
+// registry, service, module handles) are platform's (platform/win32/
+// owned_handles.hpp) and are named here too; the window system's own kinds
+// (GDI objects, DCs, icons, menus) are defined here.
 #pragma once
 
 #include <windows.h>
 
+#include "platform/win32/owned_handles.hpp"
 #include "winui/owned.hpp"
 
 namespace kestro::winui {
 
 namespace traits {
 
-template <typename H, auto CloseFn>
-struct Simple {
-  using Handle = H;
-  static Handle None() { return nullptr; }
-  static bool IsNone(Handle handle) { return handle == nullptr; }
-  static void Close(Handle handle) { CloseFn(handle); }
-};
-
-struct Kernel {
-  using Handle = HANDLE;
-  static Handle None() { return nullptr; }
-  static bool IsNone(Handle handle) { return handle == nullptr || handle == INVALID_HANDLE_VALUE; }
-  static void Close(Handle handle) { CloseHandle(handle); }
-};
-
-// FindFirstFile answers INVALID_HANDLE_VALUE when it finds nothing.
-struct Find {
-  using Handle = HANDLE;
-  static Handle None() { return INVALID_HANDLE_VALUE; }
-  static bool IsNone(Handle handle) { return handle == nullptr || handle == INVALID_HANDLE_VALUE; }
-  static void Close(Handle handle) { FindClose(handle); }
-};
-
-// A predefined root (HKEY_CURRENT_USER and the others) is never closed.
-struct RegistryKey {
-  using Handle = HKEY;
-  static Handle None() { return nullptr; }
-  static bool IsNone(Handle key) {
-    return key == nullptr || (reinterpret_cast<ULONG_PTR>(key) & 0xFFFFFFF0u) == 0x80000000u;
-  }
-  static void Close(Handle key) { RegCloseKey(key); }
-};
+using platform::traits::Find;
+using platform::traits::Kernel;
+using platform::traits::RegistryKey;
+using platform::traits::Simple;
 
 inline void DeleteGdiObject(HGDIOBJ object) {
   DeleteObject(object);
@@ -54,10 +28,11 @@ inline void ReleaseWindowDc(HDC dc) {
 
 }  // namespace traits
 
-using OwnedHandle = Owned<traits::Kernel>;
-using OwnedFind = Owned<traits::Find>;
-using OwnedKey = Owned<traits::RegistryKey>;
-using OwnedService = Owned<traits::Simple<SC_HANDLE, CloseServiceHandle>>;
+using platform::OwnedFind;
+using platform::OwnedHandle;
+using platform::OwnedKey;
+using platform::OwnedModule;
+using platform::OwnedService;
 template <typename Gdi>
 using OwnedGdi = Owned<traits::Simple<Gdi, traits::DeleteGdiObject>>;
 using OwnedFont = OwnedGdi<HFONT>;
@@ -68,7 +43,6 @@ using OwnedMemoryDc = Owned<traits::Simple<HDC, DeleteDC>>;                 // C
 using OwnedWindowDc = Owned<traits::Simple<HDC, traits::ReleaseWindowDc>>;  // GetDC
 using OwnedIcon = Owned<traits::Simple<HICON, DestroyIcon>>;
 using OwnedMenu = Owned<traits::Simple<HMENU, DestroyMenu>>;
-using OwnedModule = Owned<traits::Simple<HMODULE, FreeLibrary>>;
 
 // An object selected into a DC for a scope, the previous one put back after.
 class Selected {

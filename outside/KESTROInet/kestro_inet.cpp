@@ -10,6 +10,7 @@
 #include <string>
 
 #include "outside/KESTROInet/server_address.hpp"
+#include "platform/win32/owned_handles.hpp"
 
 #ifndef KESTRO_UPDATE_SERVER
 #define KESTRO_UPDATE_SERVER "https://update.kestro-antivirus.example/files/"
@@ -28,19 +29,21 @@ std::string Utf8(const std::wstring& text) {
 }
 
 std::string ConfiguredServer() {
-  HKEY key = nullptr;
+  HKEY opened = nullptr;
   std::string server = KESTRO_UPDATE_SERVER;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\KESTRO", 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return server;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\KESTRO", 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) {
+    return server;
+  }
+  const kestro::platform::OwnedKey key(opened);
   wchar_t buffer[1024] = {};
   DWORD type = 0;
   DWORD bytes = sizeof(buffer) - sizeof(wchar_t);  // room kept for a terminating NUL
-  if (RegQueryValueExW(key, L"UpdateServer", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &bytes) ==
+  if (RegQueryValueExW(key.get(), L"UpdateServer", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &bytes) ==
           ERROR_SUCCESS &&
       (type == REG_SZ || type == REG_EXPAND_SZ)) {
     const std::wstring text(buffer, wcsnlen(buffer, bytes / sizeof(wchar_t)));
     if (!text.empty()) server = Utf8(text);
   }
-  RegCloseKey(key);
   return server;
 }
 

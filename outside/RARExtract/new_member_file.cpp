@@ -20,25 +20,20 @@ NewMemberFile::NewMemberFile(const std::filesystem::path& path)
 
 NewMemberFile::~NewMemberFile() { Close(); }
 
-bool NewMemberFile::opened() const { return handle_ != INVALID_HANDLE_VALUE; }
+bool NewMemberFile::opened() const { return static_cast<bool>(handle_); }
 
 bool NewMemberFile::Write(const char* data, std::size_t size) {
   while (size > 0) {
     DWORD put = 0;
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-    if (!WriteFile(handle_, data, chunk, &put, nullptr) || put == 0) return false;
+    if (!WriteFile(handle_.get(), data, chunk, &put, nullptr) || put == 0) return false;
     data += put;
     size -= put;
   }
   return true;
 }
 
-bool NewMemberFile::Close() {
-  if (handle_ == INVALID_HANDLE_VALUE) return true;
-  const bool closed = CloseHandle(handle_) != 0;
-  handle_ = INVALID_HANDLE_VALUE;
-  return closed;
-}
+bool NewMemberFile::Close() { return handle_.Close(); }
 
 #else
 

@@ -7,6 +7,10 @@
 #include <cstddef>
 #include <filesystem>
 
+#ifdef _WIN32
+#include "platform/win32/owned_handles.hpp"
+#endif
+
 namespace kestro::rarextract {
 
 class NewMemberFile {
@@ -24,7 +28,7 @@ class NewMemberFile {
 
  private:
 #ifdef _WIN32
-  void* handle_;
+  platform::OwnedHandle handle_;
 #else
   int fd_;
 #endif

@@ -64,7 +64,7 @@ struct CheckedFile {
 CheckedFile OpenCheckedFile(const std::filesystem::path& path, DWORD access, const FileIdentity* expected) {
   CheckedFile file;
   file.handle = OpenNotFollowing(path, access, kShareAll, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
-  if (!file.handle.valid()) {
+  if (!file.handle) {
     file.error = ErrorFromCode(GetLastError());
     return file;
   }
@@ -81,7 +81,7 @@ CheckedFile OpenCheckedFile(const std::filesystem::path& path, DWORD access, con
   } else if (expected != nullptr && IdentityFromInformation(file.info) != *expected) {
     file.error = FileError::Changed;
   }
-  if (file.error != FileError::None) file.handle.Close();
+  if (file.error != FileError::None) file.handle.Reset();
   return file;
 }
 
@@ -103,7 +103,7 @@ class Win32NewFile final : public NewFile {
     return FileError::None;
   }
   FileError Close() override {
-    if (!handle_.valid()) return FileError::None;
+    if (!handle_) return FileError::None;
     return handle_.Close() ? FileError::None : ErrorFromCode(GetLastError());
   }
 
@@ -174,7 +174,7 @@ class Win32FileOps final : public FileOps {
     // so that a junction put in a parent's place is never followed.
     OwnedHandle handle = OpenNotFollowing(path, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll,
                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
-    if (!handle.valid() || !ReachedAsNamed(handle.get(), path)) return false;
+    if (!handle || !ReachedAsNamed(handle.get(), path)) return false;
     FILE_BASIC_INFO basic{};
     if (!GetFileInformationByHandleEx(handle.get(), FileBasicInfo, &basic, sizeof basic)) return false;
     DWORD kept = basic.FileAttributes & ~DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM};
@@ -215,8 +215,8 @@ class Win32FileOps final : public FileOps {
     std::vector<FolderEntry> entries;
     const std::wstring pattern = PathForCall(folder / L"*");
     WIN32_FIND_DATAW data{};
-    HANDLE find = FindFirstFileW(pattern.c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return entries;
+    const OwnedFind find(FindFirstFileW(pattern.c_str(), &data));
+    if (!find) return entries;
     do {
       const std::wstring name = data.cFileName;
       if (name == L"." || name == L"..") continue;
@@ -224,8 +224,7 @@ class Win32FileOps final : public FileOps {
       if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) entry.kind = EntryKind::Link;
       else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) entry.kind = EntryKind::Folder;
       entries.push_back(std::move(entry));
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
+    } while (FindNextFileW(find.get(), &data));
     return entries;
   }
   std::unique_ptr<NewFile> CreateNewFile(const std::filesystem::path& path, FileError& error) override {
@@ -235,11 +234,11 @@ class Win32FileOps final : public FileOps {
     OwnedHandle handle =
         OpenNotFollowing(path, GENERIC_WRITE | DELETE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
     bool canDelete = true;
-    if (!handle.valid() && GetLastError() == ERROR_ACCESS_DENIED) {
+    if (!handle && GetLastError() == ERROR_ACCESS_DENIED) {
       handle = OpenNotFollowing(path, GENERIC_WRITE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
       canDelete = false;
     }
-    if (!handle.valid()) {
+    if (!handle) {
       error = ErrorFromCode(GetLastError());
       return nullptr;
     }
@@ -313,7 +312,7 @@ std::optional<std::uint64_t> VolumeOf(const std::filesystem::path& path) {
   // Backup semantics open folders too; no access is asked for, only the facts.
   OwnedHandle handle(CreateFileW(PathForCall(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!handle.valid()) return std::nullopt;
+  if (!handle) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(handle.get(), &info)) return std::nullopt;
   return info.dwVolumeSerialNumber;

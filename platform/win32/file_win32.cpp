@@ -10,6 +10,7 @@
 
 #include "platform/win32/file_identity_win32.hpp"
 #include "platform/win32/long_path.hpp"
+#include "platform/win32/owned_handles.hpp"
 
 namespace kestro::platform {
 namespace {
@@ -60,26 +61,19 @@ RawFileHandle OpenRawFile(const std::filesystem::path& path, int createOption, i
     case 4: share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE; break;
     default: return 0;
   }
-  HANDLE h = CreateFileW(PathForCall(path).c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
-                         nullptr);
-  if (!IsValid(h)) {
-    if (h != INVALID_HANDLE_VALUE && h != nullptr) CloseHandle(h);
+  OwnedHandle h(
+      CreateFileW(PathForCall(path).c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!IsValid(h.get())) {
+    h.Reset();  // a real handle whose value does not fit the raw form is closed
     const std::string ansi = ToAnsi(path.wstring());
     if (ansi.empty()) return 0;
-    h = CreateFileA(ansi.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
-                    nullptr);
-    if (!IsValid(h)) {
-      if (h != INVALID_HANDLE_VALUE && h != nullptr) CloseHandle(h);
-      return 0;
-    }
+    h.Reset(CreateFileA(ansi.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!IsValid(h.get())) return 0;
   }
   // Only files on a disk: a device name (CON, NUL, COM1 ...) or a pipe is not
   // a file to read, and reading one may never end.
-  if (GetFileType(h) != FILE_TYPE_DISK) {
-    CloseHandle(h);
-    return 0;
-  }
-  return static_cast<RawFileHandle>(HandleToLong(h));
+  if (GetFileType(h.get()) != FILE_TYPE_DISK) return 0;
+  return static_cast<RawFileHandle>(HandleToLong(h.Release()));
 }
 
 RawFileHandle OpenRawFileForReading(const std::filesystem::path& path, std::int64_t& size) {
@@ -154,7 +148,7 @@ std::optional<FileIdentity> IdentityOfRawFile(RawFileHandle handle) {
 
 bool CloseRawFile(RawFileHandle handle) {
   if (handle <= 0) return false;
-  return CloseHandle(ToHandle(handle)) != 0;
+  return OwnedHandle(ToHandle(handle)).Close();
 }
 
 }  // namespace kestro::platform

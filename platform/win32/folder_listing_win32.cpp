@@ -9,11 +9,12 @@
 #include <string>
 
 #include "platform/win32/long_path.hpp"
+#include "platform/win32/owned_handles.hpp"
 
 namespace kestro::platform {
 
 struct FolderListing::System {
-  HANDLE find = INVALID_HANDLE_VALUE;
+  OwnedFind find;
   bool opened = false;
   bool pending = false;  // `data` holds an entry not yet handed out (the first one)
   bool failed = false;
@@ -33,15 +34,14 @@ struct FolderListing::System {
       if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return;
       // A file link: scanned like its target when that is a file.
       const std::wstring path = PathForCall(childPrefix + data.cFileName);
-      HANDLE target = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-      if (target == INVALID_HANDLE_VALUE) return;
+      const OwnedHandle target(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+      if (!target) return;
       BY_HANDLE_FILE_INFORMATION info{};
-      if (GetFileInformationByHandle(target, &info) != 0 && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      if (GetFileInformationByHandle(target.get(), &info) != 0 && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
         kind = ListedKind::File;
         size = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
       }
-      CloseHandle(target);
       return;
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -60,12 +60,12 @@ FolderListing::FolderListing(const std::filesystem::path& folder) : system_(std:
   s.childPrefix.pop_back();
   // Without short names and with larger batches where the system offers them
   // (Windows 7 on); earlier systems refuse those options and list plainly.
-  s.find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &s.data, FindExSearchNameMatch, nullptr,
-                            FIND_FIRST_EX_LARGE_FETCH);
-  if (s.find == INVALID_HANDLE_VALUE && GetLastError() == ERROR_INVALID_PARAMETER) {
-    s.find = FindFirstFileExW(pattern.c_str(), FindExInfoStandard, &s.data, FindExSearchNameMatch, nullptr, 0);
+  s.find.Reset(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &s.data, FindExSearchNameMatch, nullptr,
+                                FIND_FIRST_EX_LARGE_FETCH));
+  if (!s.find && GetLastError() == ERROR_INVALID_PARAMETER) {
+    s.find.Reset(FindFirstFileExW(pattern.c_str(), FindExInfoStandard, &s.data, FindExSearchNameMatch, nullptr, 0));
   }
-  if (s.find != INVALID_HANDLE_VALUE) {
+  if (s.find) {
     s.opened = true;
     s.pending = true;
   } else if (GetLastError() == ERROR_FILE_NOT_FOUND) {
@@ -74,22 +74,19 @@ FolderListing::FolderListing(const std::filesystem::path& folder) : system_(std:
   }
 }
 
-FolderListing::~FolderListing() {
-  if (system_->find != INVALID_HANDLE_VALUE) FindClose(system_->find);
-}
+FolderListing::~FolderListing() = default;
 
 bool FolderListing::Opened() const { return system_->opened; }
 
 bool FolderListing::Next() {
   System& s = *system_;
-  if (s.find == INVALID_HANDLE_VALUE) return false;
+  if (!s.find) return false;
   for (;;) {
     if (s.pending) {
       s.pending = false;
-    } else if (FindNextFileW(s.find, &s.data) == 0) {
+    } else if (FindNextFileW(s.find.get(), &s.data) == 0) {
       s.failed = GetLastError() != ERROR_NO_MORE_FILES;
-      FindClose(s.find);
-      s.find = INVALID_HANDLE_VALUE;
+      s.find.Reset();
       return false;
     }
     const wchar_t* name = s.data.cFileName;

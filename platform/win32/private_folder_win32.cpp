@@ -33,14 +33,12 @@ std::atomic<CreateFolderCall> createFolder{&CreateDirectoryCall};
 
 // The running account's SID, as the process token holds it.
 std::vector<unsigned char> RunningAccount() {
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+  OwnedHandle token;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Out())) return {};
   DWORD size = 0;
-  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
   std::vector<unsigned char> user(size);
-  const bool ok = size != 0 && GetTokenInformation(token, TokenUser, user.data(), size, &size);
-  CloseHandle(token);
-  if (!ok) return {};
+  if (size == 0 || !GetTokenInformation(token.get(), TokenUser, user.data(), size, &size)) return {};
   return user;
 }
 
@@ -117,7 +115,7 @@ bool ParentReachedAsNamed(const std::filesystem::path& folder) {
   const std::filesystem::path parent = std::filesystem::path(FullPathOf(folder)).parent_path();
   const OwnedHandle handle =
       OpenNotFollowing(parent, FILE_READ_ATTRIBUTES, kShareAll, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
-  if (!handle.valid()) return false;
+  if (!handle) return false;
   BY_HANDLE_FILE_INFORMATION info{};
   return GetFileInformationByHandle(handle.get(), &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 &&
          ReachedAsNamed(handle.get(), parent);
@@ -147,7 +145,7 @@ FolderTrust CheckProtectedFolder(const std::filesystem::path& folder) {
   // Everything else is read from one handle that stops at a reparse point.
   const OwnedHandle handle = OpenNotFollowing(folder, READ_CONTROL | FILE_READ_ATTRIBUTES, kShareAll, OPEN_EXISTING,
                                               FILE_FLAG_BACKUP_SEMANTICS);
-  if (!handle.valid()) {
+  if (!handle) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return FolderTrust::Missing;
     return FolderTrust::ForeignOwner;  // not even its owner can be read
@@ -186,7 +184,7 @@ void ProtectExisting(const std::filesystem::path& folder, std::string_view sddlT
   PACL dacl = nullptr;
   const OwnedHandle handle = OpenNotFollowing(folder, READ_CONTROL | WRITE_DAC | FILE_READ_ATTRIBUTES, kShareAll,
                                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
-  if (handle.valid() && ReachedAsNamed(handle.get(), folder) &&
+  if (handle && ReachedAsNamed(handle.get(), folder) &&
       GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted) && present) {
     SetSecurityInfo(handle.get(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
                     nullptr, nullptr, dacl, nullptr);

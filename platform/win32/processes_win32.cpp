@@ -17,34 +17,17 @@
 #include "platform/process_ending.hpp"
 #include "platform/processes.hpp"
 #include "platform/system_folders.hpp"
+#include "platform/win32/owned_handles.hpp"
 #include "platform/win32/wide_text.hpp"
 
 namespace kestro::platform {
 namespace {
 
-// A handle closed when it goes out of scope; knows both "no handle" values.
-class ScopedHandle {
- public:
-  explicit ScopedHandle(HANDLE handle = nullptr) : handle_(handle) {}
-  ~ScopedHandle() {
-    if (Valid()) CloseHandle(handle_);
-  }
-  ScopedHandle(ScopedHandle&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
-  ScopedHandle& operator=(ScopedHandle&&) = delete;
-  ScopedHandle(const ScopedHandle&) = delete;
-  ScopedHandle& operator=(const ScopedHandle&) = delete;
-  bool Valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
-
 // Walks one process snapshot from the first entry.
 template <typename Visit>
 void WalkProcessSnapshot(Visit visit) {
-  ScopedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (!snapshot.Valid()) return;
+  OwnedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return;
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
   for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
@@ -67,10 +50,10 @@ std::optional<FileIdOnVolume> IdentityOfHandle(HANDLE file) {
 // The identity of the file at a path, opened for its attributes only and without
 // following a reparse point at its end.
 std::optional<FileIdOnVolume> IdentityOfPath(const std::wstring& path) {
-  ScopedHandle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+  OwnedHandle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!file.Valid()) return std::nullopt;
+  if (!file) return std::nullopt;
   return IdentityOfHandle(file.get());
 }
 
@@ -117,7 +100,7 @@ class OpenedProcess final : public RunningProcess {
 
  private:
   DWORD id_;
-  ScopedHandle handle_;
+  OwnedHandle handle_;
   bool imageRead_ = false;
   std::wstring image_;
 };
@@ -147,8 +130,8 @@ constexpr DWORD kModuleNameChars = 500;
 ProcessEntry ReadProcessEntry(DWORD id) {
   ProcessEntry result;
   result.id = id;
-  ScopedHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, id));
-  if (process.Valid()) {
+  OwnedHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, id));
+  if (process) {
     wchar_t name[kModuleNameChars] = {};
     const DWORD n = GetModuleFileNameExW(process.get(), nullptr, name, kModuleNameChars);
     // A name that fills the buffer may have been cut: take the full image name.
@@ -157,11 +140,11 @@ ProcessEntry ReadProcessEntry(DWORD id) {
       return result;
     }
   }
-  const DWORD openError = process.Valid() ? ERROR_SUCCESS : GetLastError();
+  const DWORD openError = process ? ERROR_SUCCESS : GetLastError();
   // Protected processes refuse the rights above but still give their image
   // name to a limited query.
-  ScopedHandle limited(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
-  if (limited.Valid()) {
+  OwnedHandle limited(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+  if (limited) {
     std::wstring name(32768, L'\0');
     DWORD size = static_cast<DWORD>(name.size());
     if (QueryFullProcessImageNameW(limited.get(), 0, name.data(), &size) && size > 0) {
@@ -185,8 +168,8 @@ class ToolHelpProcessList final : public ProcessList {
 // threads (a thread id can be reused once its thread has ended), and the process,
 // to notice a record left behind by a process that has ended.
 struct FrozenProcess {
-  ScopedHandle process;
-  std::vector<ScopedHandle> threads;
+  OwnedHandle process;
+  std::vector<OwnedHandle> threads;
 };
 
 class ThreadSuspendingFreezer final : public ProcessFreezer {
@@ -204,16 +187,16 @@ class ThreadSuspendingFreezer final : public ProcessFreezer {
       if (!Ended(found->second)) return true;
       frozen_.erase(found);  // a new process with the id of an ended one
     }
-    FrozenProcess record{ScopedHandle(OpenProcess(SYNCHRONIZE, FALSE, processId)), {}};
-    ScopedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
-    if (!snapshot.Valid()) return false;
+    FrozenProcess record{OwnedHandle(OpenProcess(SYNCHRONIZE, FALSE, processId)), {}};
+    OwnedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    if (!snapshot) return false;
     THREADENTRY32 entry{};
     entry.dwSize = sizeof entry;
     for (BOOL more = Thread32First(snapshot.get(), &entry); more;
          more = Thread32Next(snapshot.get(), &entry)) {
       if (entry.th32OwnerProcessID != processId) continue;
-      ScopedHandle thread(OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID));
-      if (thread.Valid() && SuspendThread(thread.get()) != static_cast<DWORD>(-1)) {
+      OwnedHandle thread(OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID));
+      if (thread && SuspendThread(thread.get()) != static_cast<DWORD>(-1)) {
         record.threads.push_back(std::move(thread));
       }
     }
@@ -226,7 +209,7 @@ class ThreadSuspendingFreezer final : public ProcessFreezer {
     const auto found = frozen_.find(processId);
     if (found == frozen_.end()) return false;
     bool resumed = false;
-    for (const ScopedHandle& thread : found->second.threads) {
+    for (const OwnedHandle& thread : found->second.threads) {
       if (ResumeThread(thread.get()) != static_cast<DWORD>(-1)) resumed = true;
     }
     frozen_.erase(found);
@@ -234,7 +217,7 @@ class ThreadSuspendingFreezer final : public ProcessFreezer {
   }
 
   static bool Ended(const FrozenProcess& record) {
-    return record.process.Valid() && WaitForSingleObject(record.process.get(), 0) == WAIT_OBJECT_0;
+    return record.process && WaitForSingleObject(record.process.get(), 0) == WAIT_OBJECT_0;
   }
 
   std::mutex mutex_;

@@ -4,6 +4,7 @@
 
 #include "platform/registry.hpp"
 #include "platform/utf16_text.hpp"
+#include "platform/win32/owned_handles.hpp"
 
 namespace kestro::platform {
 namespace {
@@ -32,33 +33,29 @@ std::string Narrow(const wchar_t* text, std::size_t length) { return Utf16ToUtf8
 // The unnamed value is asked for with a null name.
 const wchar_t* ValueName(const std::wstring& name) { return name.empty() ? nullptr : name.c_str(); }
 
-// Closes the key when it leaves scope.
+// A key opened with the status of the open; closed when it leaves scope.
 class OpenedKey {
  public:
   OpenedKey(RegistryRoot root, const std::string& path, REGSAM access) {
-    status_ = RegOpenKeyExW(RootKey(root), Wide(path).c_str(), 0, access, &key_);
-    if (status_ != ERROR_SUCCESS) key_ = nullptr;
+    HKEY key = nullptr;
+    status_ = RegOpenKeyExW(RootKey(root), Wide(path).c_str(), 0, access, &key);
+    if (status_ == ERROR_SUCCESS) key_.Reset(key);
   }
-  ~OpenedKey() {
-    if (key_ != nullptr) RegCloseKey(key_);
-  }
-  OpenedKey(const OpenedKey&) = delete;
-  OpenedKey& operator=(const OpenedKey&) = delete;
-  HKEY get() const { return key_; }
+  HKEY get() const { return key_.get(); }
   long status() const { return status_; }
 
  private:
-  HKEY key_ = nullptr;
+  OwnedKey key_;
   long status_ = 0;
 };
 
 class Win32Registry final : public RegistryAccess {
  public:
   long CreateKey(RegistryRoot root, const std::string& path) override {
-    HKEY key = nullptr;
+    HKEY created = nullptr;
     const long status = RegCreateKeyExW(RootKey(root), Wide(path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                        KEY_WRITE, nullptr, &key, nullptr);
-    if (status == ERROR_SUCCESS) RegCloseKey(key);
+                                        KEY_WRITE, nullptr, &created, nullptr);
+    const OwnedKey key(status == ERROR_SUCCESS ? created : nullptr);
     return status;
   }
 

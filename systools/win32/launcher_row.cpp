@@ -187,12 +187,12 @@ class LauncherRow final : public winui::Window {
       return;
     }
     // The current user's policy values that would block the tool.
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kSystemPolicyKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kSystemPolicyKey, 0, KEY_SET_VALUE, &opened) == ERROR_SUCCESS) {
+      const winui::OwnedKey key(opened);
       for (const wchar_t* value : launcher.policies) {
-        if (value != nullptr) RegDeleteValueW(key, value);
+        if (value != nullptr) RegDeleteValueW(key.get(), value);
       }
-      RegCloseKey(key);
     }
     // By full path from the system's folders, never found through the search path.
     const std::filesystem::path program = platform::SystemProgram(launcher.where, launcher.program);

@@ -135,6 +135,17 @@ TEST(OwnedHandleTest, EachKindClosesItsHandleExactlyOnce) {
     EXPECT_TRUE(GetHandleInformation(event, &flags));
   }
   EXPECT_FALSE(GetHandleInformation(event, &flags)) << "closed when its last owner went";
+  // Close answers whether the system released the handle, and empties the owner.
+  HANDLE closing = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(closing, nullptr);
+  OwnedHandle checked(closing);
+  EXPECT_TRUE(checked.Close());
+  EXPECT_FALSE(checked);
+  EXPECT_FALSE(GetHandleInformation(closing, &flags));
+  HANDLE stale = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(stale, nullptr);
+  ASSERT_TRUE(CloseHandle(stale));
+  EXPECT_FALSE(OwnedHandle(stale).Close()) << "a release the system refuses is reported";
   // "No handle" in both spellings is never closed (closing INVALID_HANDLE_VALUE
   // would hit the current-process pseudo handle).
   EXPECT_FALSE(OwnedHandle(INVALID_HANDLE_VALUE));

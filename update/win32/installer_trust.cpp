@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/private_folder.hpp"
+#include "platform/win32/owned_handles.hpp"
 
 namespace kestro::update::win32 {
 namespace {
@@ -26,14 +27,12 @@ std::uint32_t Field(const std::vector<std::uint8_t>& bytes, std::size_t offset, 
 // Whether the image's certificate table (data directory 4) is not empty. A
 // file that is not a PE image carries no Authenticode signature.
 bool CarriesAuthenticodeSignature(const std::filesystem::path& file) {
-  HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
+  const platform::OwnedHandle handle(
+      CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!handle) return false;
   std::vector<std::uint8_t> head(kHeadBytes);
   DWORD got = 0;
-  const BOOL read = ReadFile(handle, head.data(), kHeadBytes, &got, nullptr);
-  CloseHandle(handle);
-  if (!read) return false;
+  if (!ReadFile(handle.get(), head.data(), kHeadBytes, &got, nullptr)) return false;
   head.resize(got);
   const auto has = [&](std::size_t offset, std::size_t size) {
     return offset <= head.size() && size <= head.size() - offset;

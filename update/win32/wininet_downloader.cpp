@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/win32/owned_handles.hpp"
 #include "platform/win32/wide_text.hpp"
 #include "update/native_downloader.hpp"
 #include "update/update_index.hpp"
@@ -24,15 +25,8 @@ constexpr DWORD kConnectMilliseconds = 30'000;
 constexpr DWORD kReceiveMilliseconds = 60'000;
 constexpr DWORD kReadPiece = 64 * 1024;
 
-struct InternetHandleCloser {
-  void operator()(HINTERNET handle) const { InternetCloseHandle(handle); }
-};
-using InternetHandle = std::unique_ptr<void, InternetHandleCloser>;
-
-struct FileCloser {
-  void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using FileHandle = std::unique_ptr<void, FileCloser>;
+// A session, connection or request of the download library.
+using OwnedInternet = platform::Owned<platform::traits::Simple<HINTERNET, InternetCloseHandle>>;
 
 DWORD StatusCode(HINTERNET request) {
   DWORD status = 0;
@@ -133,7 +127,7 @@ DownloadResult FetchWithWinInet(const std::string& url, const std::filesystem::p
   result.error = AddressProblem(url, policy);
   if (!result.error.empty()) return result;
 
-  const InternetHandle session(
+  const OwnedInternet session(
       InternetOpenW(L"KESTRO Antivirus updater", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
   if (!session) {
     result.error = "the download library could not start";
@@ -145,9 +139,9 @@ DownloadResult FetchWithWinInet(const std::string& url, const std::filesystem::p
   InternetSetOptionW(session.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &receiveTimeout, sizeof receiveTimeout);
 
   std::string address = url;
-  InternetHandle request;
+  OwnedInternet request;
   for (int hop = 0;; ++hop) {
-    request.reset(OpenAddress(session.get(), address));
+    request.Reset(OpenAddress(session.get(), address));
     if (!request) {
       result.error = DownloadErrorText(GetLastError());
       return result;
@@ -178,13 +172,12 @@ DownloadResult FetchWithWinInet(const std::string& url, const std::filesystem::p
     result.error = OversizeReason(maxBytes);
     return result;
   }
-  HANDLE created = CreateFileW(destination.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (created == INVALID_HANDLE_VALUE) {
+  platform::OwnedHandle file(
+      CreateFileW(destination.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) {
     result.error = "the file " + destination.filename().string() + " could not be created";
     return result;
   }
-  const FileHandle file(created);
   std::vector<char> buffer(kReadPiece);
   std::uint64_t received = 0;
   if (progress) progress(0, announced);
@@ -214,6 +207,11 @@ DownloadResult FetchWithWinInet(const std::string& url, const std::filesystem::p
   }
   if (announced != 0 && received != announced) {
     result.error = "the transfer ended before the whole file arrived (it is cut short)";
+    return result;
+  }
+  // The system may report a failed write only when the file is closed.
+  if (!file.Close()) {
+    result.error = "the file " + destination.filename().string() + " could not be written";
     return result;
   }
   result.ok = true;

@@ -1,12 +1,12 @@
 // The owning handle template: every real handle is closed exactly once, the
 // "no handle" values never, whatever the sequence of moves and resets.
-#include "winui/owned.hpp"
+#include "platform/owned.hpp"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
-namespace kestro::winui {
+namespace kestro::platform {
 namespace {
 
 // Integer handles where both 0 and -1 mean "no handle" (as NULL and
@@ -20,6 +20,19 @@ struct CountingTraits {
   static void Close(Handle handle) { ++closes[handle]; }
 };
 using Counted = Owned<CountingTraits>;
+
+// A kind whose release can fail: closing an odd value reports failure (as a
+// close that surfaces a lost write does).
+struct CheckedTraits {
+  using Handle = int;
+  static Handle None() { return 0; }
+  static bool IsNone(Handle handle) { return handle == 0 || handle == -1; }
+  static bool Close(Handle handle) {
+    ++closes[handle];
+    return handle % 2 == 0;
+  }
+};
+using Checked = Owned<CheckedTraits>;
 
 class OwnedTest : public ::testing::Test {
  protected:
@@ -62,5 +75,28 @@ TEST_F(OwnedTest, EachRealHandleIsClosedExactlyOnceThroughMovesAndResets) {
   EXPECT_EQ(closes, (std::map<int, int>{{7, 1}, {8, 1}, {9, 1}, {10, 1}}));
 }
 
+TEST_F(OwnedTest, CloseReportsTheReleaseAndLeavesTheOwnerEmpty) {
+  struct Case {
+    int handle;
+    bool closed;  // what Close answers
+  };
+  for (const Case& c : {Case{4, true}, Case{5, false}, Case{0, true}, Case{-1, true}}) {
+    Checked owned(c.handle);
+    EXPECT_EQ(owned.Close(), c.closed) << c.handle;
+    EXPECT_FALSE(owned) << c.handle;
+    EXPECT_TRUE(owned.Close()) << "closing again is closing nothing";
+  }
+  // Each real handle was released once, by Close; the destructors found
+  // nothing left to release.
+  EXPECT_EQ(closes, (std::map<int, int>{{4, 1}, {5, 1}}));
+
+  // A kind whose release reports nothing counts as closed.
+  closes.clear();
+  Counted counted(3);
+  EXPECT_TRUE(counted.Close());
+  EXPECT_FALSE(counted);
+  EXPECT_EQ(closes, (std::map<int, int>{{3, 1}}));
+}
+
 }  // namespace
-}  // namespace kestro::winui
+}  // namespace kestro::platform

@@ -171,7 +171,12 @@ void MainWindow::Select(Page page) {
   if (step.reapply == TabLayout::ToolsTabs && tools_ != nullptr) tools_->ApplyTabLayout();
   HWND shown = pages_[static_cast<int>(page)];
   if (shown != nullptr) ShowWindow(shown, SW_SHOW);
-  if (nav_ != nullptr) nav_->SetCurrent(page);
+  if (nav_ != nullptr) {
+    nav_->SetCurrent(page);
+    // A control of a page now hidden keeps no focus: it goes to the column.
+    HWND focus = GetFocus();
+    if (focus != nullptr && IsChild(hwnd(), focus) && !IsWindowVisible(focus)) SetFocus(nav_->hwnd());
+  }
 }
 
 void MainWindow::OnScanPageNotice(ScanPageNotice notice, LPARAM lParam) {

@@ -12,6 +12,14 @@ bool KeyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
 bool keyboardUsed = false;
 
+bool IsPushButton(HWND window) {
+  wchar_t className[16] = {};
+  GetClassNameW(window, className, 16);
+  if (_wcsicmp(className, L"Button") != 0) return false;
+  const LONG_PTR type = GetWindowLongPtrW(window, GWL_STYLE) & BS_TYPEMASK;
+  return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || type == BS_OWNERDRAW;
+}
+
 void NoteKeyboardUse(HWND mainWindow) {
   if (keyboardUsed) return;
   keyboardUsed = true;
@@ -108,6 +116,10 @@ bool TranslateMainWindowKey(HWND mainWindow, const MSG& message) {
     HWND next = GetNextDlgTabItem(mainWindow, message.hwnd == mainWindow ? nullptr : message.hwnd,
                                   KeyDown(VK_SHIFT) ? TRUE : FALSE);
     if (next != nullptr) SetFocus(next);
+    return true;
+  }
+  if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN && IsPushButton(message.hwnd)) {
+    SendMessageW(message.hwnd, BM_CLICK, 0, 0);  // Enter presses the focused button, as in a dialog
     return true;
   }
   if (message.message == WM_KEYDOWN && message.wParam == VK_F1) {

@@ -14,6 +14,7 @@ void WaitProcessingMessages(DWORD milliseconds);
 
 // Keys handled for the whole main window before the focused control sees them:
 // Tab and Shift+Tab move between its controls (unless the control wants Tab),
+// Enter presses the focused push button,
 // Alt+letter clicks or focuses the control of the visible page whose caption
 // has that mnemonic, or else selects the navigation entry; F1 asks the main
 // window for help (its header's menu). True when `message` was used up.

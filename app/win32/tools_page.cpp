@@ -75,7 +75,7 @@ void ToolsPage::ApplyTabLayout() {
     if (i + 1 == selected) {
       const int width = right - left - shift;
       const int height = bottom - top;
-      SetWindowPos(panels_[i], HWND_TOP, left + shift, top, width, height, SWP_SHOWWINDOW);
+      SetWindowPos(panels_[i], nullptr, left + shift, top, width, height, SWP_NOZORDER | SWP_SHOWWINDOW);
       // A resize lets the panel re-apply its own column widths.
       SendMessageW(panels_[i], WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
     } else {

@@ -45,3 +45,11 @@ if(KESTRO_WINDOWS AND TARGET kestro_antivirus)
   # It sets the machine-wide "UpdateServer", as the update page's test does.
   set_property(TEST wine_app_libraries_test APPEND PROPERTY RESOURCE_LOCK kestro_update_server_setting)
 endif()
+
+if(KESTRO_WINDOWS AND TARGET kestro_app_windows)
+  # The main window in-process, driven with keys only. It reads and writes the
+  # program's settings key, as the program does: never beside the program's tests.
+  kestro_test(wine_app_keyboard_test SOURCES app_keyboard_test.cpp systools_comctl6.rc DEPS kestro_app_windows
+              TIMEOUT 300)
+  set_tests_properties(wine_app_keyboard_test PROPERTIES RESOURCE_LOCK kestro_program)
+endif()

@@ -134,11 +134,16 @@ LRESULT CALLBACK FlatTabs(HWND tabs, UINT message, WPARAM wParam, LPARAM lParam,
     case WM_NCDESTROY:
       Unregister(tabs);
       RemoveWindowSubclass(tabs, &FlatTabs, kSubclassId);
-      break;
+      return DefSubclassProc(tabs, message, wParam, lParam);
     default:
       break;
   }
-  return DefSubclassProc(tabs, message, wParam, lParam);
+  // The control repaints only the tabs' own boxes when the current tab changes;
+  // the accent underline lies below them, so the whole strip is repainted.
+  const int before = TabCtrl_GetCurSel(tabs);
+  const LRESULT result = DefSubclassProc(tabs, message, wParam, lParam);
+  if (TabCtrl_GetCurSel(tabs) != before) InvalidateRect(tabs, nullptr, FALSE);
+  return result;
 }
 
 }  // namespace

@@ -140,9 +140,10 @@ LRESULT CALLBACK FlatTabs(HWND tabs, UINT message, WPARAM wParam, LPARAM lParam,
   }
   // The control repaints only the tabs' own boxes when the current tab changes;
   // the accent underline lies below them, so the whole strip is repainted.
-  const int before = TabCtrl_GetCurSel(tabs);
+  // (Asked of the control itself: a message sent here would come back round.)
+  const LRESULT before = DefSubclassProc(tabs, TCM_GETCURSEL, 0, 0);
   const LRESULT result = DefSubclassProc(tabs, message, wParam, lParam);
-  if (TabCtrl_GetCurSel(tabs) != before) InvalidateRect(tabs, nullptr, FALSE);
+  if (DefSubclassProc(tabs, TCM_GETCURSEL, 0, 0) != before) InvalidateRect(tabs, nullptr, FALSE);
   return result;
 }
 

@@ -6,8 +6,8 @@
 //
 // From the keyboard: Tab and Shift+Tab go round the navigation column and the
 // page in view, the column's arrows and Enter (or Alt with an entry's underlined
-// letter) open a page, F1 opens the header's menu and Alt+Space the system menu
-// (minimise, close).
+// letter) open a page, F1 opens the header's menu and Alt+F4 runs the close
+// flow as the close box does.
 
 #include <string>
 #include <vector>

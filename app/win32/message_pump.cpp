@@ -27,19 +27,6 @@ void NoteKeyboardUse(HWND mainWindow) {
   RedrawWindow(mainWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
-// The mnemonic of a caption: the letter after a single '&' ("&&" is a plain '&').
-wchar_t MnemonicOf(const wchar_t* text) {
-  for (const wchar_t* c = text; *c != L'\0'; ++c) {
-    if (*c != L'&') continue;
-    if (c[1] == L'&') {
-      ++c;
-      continue;
-    }
-    return static_cast<wchar_t>(std::towlower(c[1]));
-  }
-  return L'\0';
-}
-
 struct MnemonicSearch {
   wchar_t key;
   HWND found = nullptr;
@@ -98,6 +85,18 @@ void WaitProcessingMessages(DWORD milliseconds) {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
     PumpMessages();
   }
+}
+
+wchar_t MnemonicOf(const wchar_t* caption) {
+  for (const wchar_t* c = caption; *c != L'\0'; ++c) {
+    if (*c != L'&') continue;
+    if (c[1] == L'&') {
+      ++c;
+      continue;
+    }
+    return static_cast<wchar_t>(std::towlower(c[1]));
+  }
+  return L'\0';
 }
 
 bool KeyboardCuesShown() {

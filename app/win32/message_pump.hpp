@@ -20,6 +20,10 @@ void WaitProcessingMessages(DWORD milliseconds);
 // window for help (its header's menu). True when `message` was used up.
 bool TranslateMainWindowKey(HWND mainWindow, const MSG& message);
 
+// The mnemonic of a caption, in lower case: the letter after a single '&'
+// ("&&" is a plain '&'); NUL when it has none.
+wchar_t MnemonicOf(const wchar_t* caption);
+
 // Whether the windows draw focus frames and underline their mnemonics: once a
 // key has been pressed in the main window, or always when the user's system
 // settings ask for keyboard cues.

@@ -15,13 +15,6 @@ namespace colours = winui::colours;
 using winui::Font;
 using winui::Theme;
 
-wchar_t MnemonicOf(const wchar_t* caption) {
-  for (const wchar_t* c = caption; *c != L'\0'; ++c) {
-    if (*c == L'&' && c[1] != L'\0') return static_cast<wchar_t>(std::towlower(c[1]));
-  }
-  return L'\0';
-}
-
 }  // namespace
 
 NavColumn* NavColumn::Make(HWND parent, int id, SelectFn select) {

@@ -42,11 +42,9 @@ constexpr OptionText kTexts[kOptionCount] = {
 }  // namespace
 
 OptionsPage* OptionsPage::Make(HWND parent, AppContext& ctx, SettingsStore& settings, OptionActions& actions) {
-  auto page = std::make_unique<OptionsPage>(ctx, settings, actions);
-  OptionsPage* made = MakePage(std::move(page), kOptionsPageClass, parent, ids::kOptionsPage, 0);
   // The page itself is the tab stop that holds the keyboard's place among the options.
-  if (made != nullptr) SetWindowLongPtrW(made->hwnd(), GWL_STYLE, GetWindowLongPtrW(made->hwnd(), GWL_STYLE) | WS_TABSTOP);
-  return made;
+  return MakePage(std::make_unique<OptionsPage>(ctx, settings, actions), kOptionsPageClass, parent, ids::kOptionsPage,
+                  0, WS_TABSTOP);
 }
 
 OptionsPage::OptionsPage(AppContext& ctx, SettingsStore& settings, OptionActions& actions)

@@ -162,11 +162,12 @@ LRESULT PageControlColour(HDC dc);
 
 // Makes a page window of `className` for `page`, a hidden child of `parent`.
 template <typename PageT>
-PageT* MakePage(std::unique_ptr<PageT> page, const wchar_t* className, HWND parent, int id, DWORD exStyle) {
+PageT* MakePage(std::unique_ptr<PageT> page, const wchar_t* className, HWND parent, int id, DWORD exStyle,
+               DWORD extraStyle = 0) {
   PageT* object = page.get();
   winui::WindowPlacement placement;
   placement.exStyle = exStyle;
-  placement.style = WS_CHILD | WS_CLIPCHILDREN;
+  placement.style = WS_CHILD | WS_CLIPCHILDREN | extraStyle;
   placement.parent = parent;
   placement.menuOrId = reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
   return winui::Window::Create(std::move(page), {className}, placement) != nullptr ? object : nullptr;

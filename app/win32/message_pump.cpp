@@ -131,10 +131,18 @@ bool TranslateMainWindowKey(HWND mainWindow, const MSG& message) {
   return false;
 }
 
+bool TranslateDialogKey(HWND mainWindow, MSG& message) {
+  if (message.message < WM_KEYFIRST || message.message > WM_KEYLAST || message.hwnd == nullptr) return false;
+  HWND root = GetAncestor(message.hwnd, GA_ROOT);
+  if (root == nullptr || root == mainWindow || GetWindowThreadProcessId(root, nullptr) != GetCurrentThreadId())
+    return false;
+  return IsDialogMessageW(root, &message) != FALSE;
+}
+
 int RunMessageLoop(HWND mainWindow) {
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (TranslateMainWindowKey(mainWindow, msg)) continue;
+    if (TranslateMainWindowKey(mainWindow, msg) || TranslateDialogKey(mainWindow, msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }

@@ -24,12 +24,17 @@ bool TranslateMainWindowKey(HWND mainWindow, const MSG& message);
 // ("&&" is a plain '&'); NUL when it has none.
 wchar_t MnemonicOf(const wchar_t* caption);
 
+// Keys for the program's other top-level windows that are not modal (the
+// process detail window): Tab, Enter, Esc and mnemonics as in a dialog. True
+// when `message` was used up.
+bool TranslateDialogKey(HWND mainWindow, MSG& message);
+
 // Whether the windows draw focus frames and underline their mnemonics: once a
 // key has been pressed in the main window, or always when the user's system
 // settings ask for keyboard cues.
 bool KeyboardCuesShown();
 
-// The loop of the program's thread, with the key translation above.
+// The loop of the program's thread, with the key translations above.
 int RunMessageLoop(HWND mainWindow);
 
 }  // namespace kestro::app

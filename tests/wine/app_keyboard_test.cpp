@@ -17,6 +17,7 @@
 #include "app/win32/main_window.hpp"
 #include "app/win32/message_pump.hpp"
 #include "app/win32/nav_column.hpp"
+#include "systools/win32/module_window.hpp"
 
 namespace kestro::app {
 namespace {
@@ -29,7 +30,7 @@ void Pump(std::chrono::milliseconds duration) {
   do {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (TranslateMainWindowKey(main, msg)) continue;
+      if (TranslateMainWindowKey(main, msg) || TranslateDialogKey(main, msg)) continue;
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
@@ -262,6 +263,23 @@ TEST_F(MainWindowKeys, AltF4AsksAndNoKeepsTheWindow) {
   EXPECT_TRUE(answered);
   EXPECT_TRUE(IsWindow(main_->hwnd()));
   EXPECT_TRUE(IsWindowVisible(main_->hwnd()));
+}
+
+TEST_F(MainWindowKeys, TheProcessDetailWindowTakesTabAndClosesWithEsc) {
+  wchar_t self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  HWND detail = systools::ShowProcessDetail(main_->hwnd(), L"KESTRO Antivirus", self, GetCurrentProcessId());
+  ASSERT_NE(detail, nullptr);
+  SetForegroundWindow(detail);
+  Pump(300ms);
+  Press(VK_TAB);
+  HWND first = GetFocus();
+  ASSERT_TRUE(first != nullptr && IsChild(detail, first));
+  Press(VK_TAB);
+  EXPECT_NE(GetFocus(), first);
+  EXPECT_TRUE(IsChild(detail, GetFocus()));
+  Press(VK_ESCAPE);
+  EXPECT_FALSE(IsWindow(detail));
 }
 
 }  // namespace

@@ -1,14 +1,16 @@
 // Page 5: product information and the definition list.
 #include <windows.h>
-#include <windowsx.h>
 // The Windows headers below build on the types above.
 #include <commctrl.h>
 #include <uxtheme.h>
+
+#include <algorithm>
 
 #include "app/definition_list.hpp"
 #include "app/update_page/update_page.hpp"
 #include "app/win32/app_ids.hpp"
 #include "app/win32/main_layout.hpp"
+#include "app/win32/message_pump.hpp"
 #include "app/win32/pages.hpp"
 #include "app/win32/pictures.hpp"
 
@@ -45,8 +47,10 @@ std::wstring AboutPage::DefinitionRows::CellText(std::size_t row, int column) co
 }
 
 bool AboutPage::OnCreate() {
-  // The definition list draws its rows from the loaded lists (no copies).
   const Theme& t = theme();
+  link_ = AddControl(L"BUTTON", L"", WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, ids::kAboutLink);
+  if (link_ == nullptr) return false;
+  // The definition list draws its rows from the loaded lists (no copies).
   list_.Create(hwnd(), ids::kAboutList, LVS_OWNERDATA | LVS_SINGLESEL | LVS_NOSORTHEADER, rows_, t);
   if (list_.hwnd() == nullptr) return false;
   // The page draws the list's frame itself, in the rule colour.
@@ -63,6 +67,8 @@ bool AboutPage::OnCreate() {
   const winui::Size reference{t.Scale(page.right - page.left), t.Scale(page.bottom - page.top)};
   const int padding = t.Scale(layout::kPagePadding);
   layout().SetReference(reference);
+  const RECT link = t.Scale(kSiteLink);
+  layout().Add(link_, {link.left, link.top, link.right, link.bottom}, winui::kAnchorTopLeft);
   layout().Add(list_.hwnd(), {padding + 1, t.Scale(kListTop) + 1, reference.width - padding - 1,
                        reference.height - t.Scale(16) - 1},
                winui::kAnchorAll);
@@ -83,7 +89,24 @@ void AboutPage::Layout() {
   ListView_SetColumnWidth(list_.hwnd(), 1, list.right - theme().Scale(kNumberColumn));
 }
 
-RECT AboutPage::SiteLink() const { return theme().Scale(kSiteLink); }
+void AboutPage::DrawLink(const DRAWITEMSTRUCT& item) const {
+  const Theme& t = theme();
+  Theme::Fill(item.hDC, item.rcItem, colours::kPageBackground);
+  t.DrawTextIn(item.hDC, ctx_.SiteAddress, item.rcItem, Font::Body, colours::kAccent);
+  if ((item.itemState & ODS_FOCUS) != 0 && KeyboardCuesShown()) {
+    RECT text = item.rcItem;
+    DrawTextW(item.hDC, ctx_.SiteAddress.c_str(), static_cast<int>(ctx_.SiteAddress.size()), &text,
+              DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+    RECT focus{item.rcItem.left, item.rcItem.top, std::min(text.right + 2, item.rcItem.right), item.rcItem.bottom};
+    DrawFocusRect(item.hDC, &focus);
+  }
+}
+
+bool AboutPage::OnCommand(int id, int code, HWND) {
+  if (id != ids::kAboutLink || code != BN_CLICKED) return false;
+  if (!ctx_.SiteAddress.empty()) update_page::OpenWebLink(ctx_.MainWindow, ctx_.ProgramTitle, ctx_.SiteAddress);
+  return true;
+}
 
 void AboutPage::OnPaint(HDC dc, const RECT& client) {
   const Theme& t = theme();
@@ -97,7 +120,6 @@ void AboutPage::OnPaint(HDC dc, const RECT& client) {
                {S(168), S(62), client.right - S(24), S(82)}, Font::Body, colours::kTextMuted);
   t.DrawTextIn(dc, L"\u00A9 2013 KESTRO. All rights reserved.", {S(168), S(80), client.right - S(24), S(100)},
                Font::Small, colours::kTextMuted);
-  t.DrawTextIn(dc, ctx_.SiteAddress, SiteLink(), Font::Body, colours::kAccent);
 
   const std::pair<std::wstring, std::wstring> rows[] = {
       {L"Engine library (KESTROEngine.dll)", ctx_.EngineFileVersion},
@@ -120,27 +142,16 @@ void AboutPage::OnPaint(HDC dc, const RECT& client) {
 
 std::optional<LRESULT> AboutPage::OnNotify(NMHDR& header) { return list_.OnNotify(header); }
 
-std::optional<LRESULT> AboutPage::OnMessage(UINT message, WPARAM, LPARAM lParam) {
+std::optional<LRESULT> AboutPage::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_SETCURSOR: {
-      POINT point;
-      GetCursorPos(&point);
-      ScreenToClient(hwnd(), &point);
-      const RECT link = SiteLink();
-      if (LOWORD(lParam) == HTCLIENT && PtInRect(&link, point)) {
-        SetCursor(LoadCursorW(nullptr, IDC_HAND));
-        return TRUE;
-      }
-      return std::nullopt;
-    }
-    case WM_LBUTTONUP: {
-      const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      const RECT link = SiteLink();
-      if (PtInRect(&link, point) && !ctx_.SiteAddress.empty()) {
-        update_page::OpenWebLink(ctx_.MainWindow, ctx_.ProgramTitle, ctx_.SiteAddress);
-      }
-      return 0;
-    }
+    case WM_DRAWITEM:
+      if (reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->hwndItem != link_) return std::nullopt;
+      DrawLink(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      return TRUE;
+    case WM_SETCURSOR:
+      if (reinterpret_cast<HWND>(wParam) != link_ || LOWORD(lParam) != HTCLIENT) return std::nullopt;
+      SetCursor(LoadCursorW(nullptr, IDC_HAND));
+      return TRUE;
     default:
       return std::nullopt;
   }

@@ -17,12 +17,13 @@ inline constexpr int kStatusScanCard = 3021;  // "Scan your computer"
 inline constexpr int kStatusUpdateCard = 3022;
 inline constexpr int kToolsTabs = 3030;       // the tools page's tab strip
 inline constexpr int kAboutList = 3040;       // the definition list
+inline constexpr int kAboutLink = 3041;       // the site address
 inline constexpr int kMenuContact = 3050;     // the header's menu
 inline constexpr int kMenuHelp = 3051;
 
 constexpr bool AllInBlock() {
   for (const int id : {kNavColumn, kStatusPage, kOptionsPage, kToolsPage, kAboutPage, kStatusToggle, kStatusScanCard,
-                       kStatusUpdateCard, kToolsTabs, kAboutList, kMenuContact, kMenuHelp}) {
+                       kStatusUpdateCard, kToolsTabs, kAboutList, kAboutLink, kMenuContact, kMenuHelp}) {
     if (!winui::InBlock(winui::IdBlock::AppMain, id)) return false;
   }
   return true;

@@ -136,13 +136,14 @@ class AboutPage final : public winui::Window {
   bool OnCreate() override;
   void OnSize(int, int) override { Layout(); }
   std::optional<LRESULT> OnNotify(NMHDR& header) override;
+  bool OnCommand(int id, int code, HWND control) override;
   bool PaintsClient() const override { return true; }
   void OnPaint(HDC dc, const RECT& client) override;
   std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
   void Layout();
-  RECT SiteLink() const;
+  void DrawLink(const DRAWITEMSTRUCT& item) const;
 
   // The names of the loaded lists, numbered from 1.
   struct DefinitionRows final : winui::ListModel {
@@ -153,6 +154,7 @@ class AboutPage final : public winui::Window {
 
   AppContext& ctx_;
   DefinitionRows rows_;
+  HWND link_ = nullptr;  // the site address: a button drawn as a link, so Tab reaches it
   winui::ListView list_;
   winui::OwnedBitmap logo_;
 };

@@ -243,6 +243,15 @@ TEST_F(MainWindowKeys, TabGoesRoundEveryPageAndComesBackToTheColumn) {
   }
 }
 
+TEST_F(MainWindowKeys, TheAboutPagesLinkAndListAreTabStops) {
+  Press('A', kAlt);
+  Press(VK_TAB);  // the column
+  Press(VK_TAB);
+  EXPECT_EQ(GetDlgCtrlID(GetFocus()), ids::kAboutLink);
+  Press(VK_TAB);
+  EXPECT_EQ(GetDlgCtrlID(GetFocus()), ids::kAboutList);
+}
+
 TEST_F(MainWindowKeys, AltF4AsksAndNoKeepsTheWindow) {
   // The question is answered from the keyboard too: "N" for "No" in the box.
   std::atomic<bool> answered{false};

@@ -29,7 +29,7 @@ void MainWindow::SetUsbGuard(bool on) {
 
 void MainWindow::SwitchUsbGuard(bool on) {
   settings_.Switch(Option::UsbGuard, on, *this);
-  options_.ShowStates();
+  if (options_ != nullptr) options_->ShowStates();
 }
 
 void MainWindow::ShowMainWindow(bool scanPage) {

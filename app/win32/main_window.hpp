@@ -54,6 +54,7 @@ class MainWindow final : public winui::Window, private OptionActions, private Cl
 
  protected:
   bool OnCreate() override;
+  void OnDestroy() override;
   bool OnCommand(int id, int code, HWND control) override;
   void OnTimer(UINT_PTR id) override;
   bool PaintsClient() const override { return true; }

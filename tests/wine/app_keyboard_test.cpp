@@ -98,6 +98,10 @@ class MainWindowKeys : public ::testing::Test {
   void TearDown() override {
     if (main_ != nullptr) DestroyWindow(main_->hwnd());
     Pump(100ms);
+    // The window wrote the Run value of "Start automatically" (on by default):
+    // it must not start this test at the prefix's next sign-in.
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+                       L"KESTRO Antivirus");
   }
 
   HWND Column() const { return GetDlgItem(main_->hwnd(), ids::kNavColumn); }
@@ -186,6 +190,16 @@ TEST_F(MainWindowKeys, OptionsAreFramedWithArrowsAndSwitchedWithSpace) {
   Press(VK_UP);
   Press(VK_UP);  // the first option stays the first
   EXPECT_EQ(page->FocusedOption(), 0);
+  // The last option, the USB guard, is reached and switched the same way.
+  Press(VK_END);
+  ASSERT_EQ(page->FocusedOption(), kOptionCount - 1);
+  Press(VK_DOWN);  // and stays the last
+  ASSERT_EQ(page->FocusedOption(), kOptionCount - 1);
+  const bool guard = ctx_.OptionOn(Option::UsbGuard);
+  Press(VK_SPACE);
+  EXPECT_NE(ctx_.OptionOn(Option::UsbGuard), guard);
+  Press(VK_SPACE);
+  EXPECT_EQ(ctx_.OptionOn(Option::UsbGuard), guard);
 }
 
 TEST_F(MainWindowKeys, CtrlTabAndArrowsMoveBetweenTheToolsTabs) {

@@ -2,18 +2,29 @@
 # Photographs the desktop program as a user sees it: the splash while it loads,
 # then every page of the main window (and the status page with its details
 # open), each cropped to its window:
-#   scripts/screenshot-app.sh BUILD_TREE [OUTPUT_FOLDER]
+#   scripts/screenshot-app.sh [--dpi N]... [--all-dpi] BUILD_TREE [OUTPUT_FOLDER]
 # BUILD_TREE is a win64 tree with kestro_antivirus and kestro_app_driver built;
 # the pictures go to OUTPUT_FOLDER (default docs/screenshots) as splash.png,
 # status.png, status-details.png, scan.png, options.png, tools.png (and
 # tools-services.png, tools-performance.png, tools-quarantine.png), update.png
-# and about.png. Runs in its own virtual display with the tree's own Wine prefix;
-# the program's settings in that prefix start from their defaults.
+# and about.png. --dpi N (repeatable) takes them at N DPI instead of 96, named
+# with a "-Ndpi" suffix (status-120dpi.png); --all-dpi takes 96, 120 and 144.
+# Runs in its own virtual display with the tree's own Wine prefix; the
+# program's settings in that prefix start from their defaults, and the prefix's
+# DPI is set back to 96 at the end.
 set -euo pipefail
-if [ "${1:-}" = "-h" ] || [ "${1:-}" = "--help" ] || [ $# -lt 1 ]; then
-  sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'
-  [ $# -ge 1 ] && exit 0 || exit 2
-fi
+usage() { sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; }
+dpis=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -h|--help) usage; exit 0 ;;
+    --dpi) dpis+=("${2:?--dpi needs a number}"); shift 2 ;;
+    --all-dpi) dpis+=(96 120 144); shift ;;
+    *) break ;;
+  esac
+done
+[ $# -ge 1 ] || { usage; exit 2; }
+[ ${#dpis[@]} -gt 0 ] || dpis=(96)
 tree=$(cd "$1" && pwd)
 out=${2:-$(dirname "$0")/../docs/screenshots}
 mkdir -p "$out"
@@ -30,18 +41,23 @@ command -v import >/dev/null || { echo "screenshot-app: 'import' (imagemagick) i
 export WINEPREFIX="$tree/wineprefix"
 run() { "$tree/wine-run.sh" "$@" 2>/dev/null | tr -d '\r'; }
 
+suffix=""
 # shot NAME CLASS: the screen cropped to the window of that class.
 shot() {
   local geometry
   geometry=$(run "$driver" rect "$2") || { echo "screenshot-app: no window for $1" >&2; return 1; }
   read -r x y w h <<<"$geometry"
-  import -window root -crop "${w}x${h}+${x}+${y}" +repage "$out/$1.png"
-  echo "saved $out/$1.png"
+  import -window root -crop "${w}x${h}+${x}+${y}" +repage "$out/$1$suffix.png"
+  echo "saved $out/$1$suffix.png"
 }
 
-inner() {
-  run cmd /c exit 0 >/dev/null || true
-  wineserver -p 60 || true
+# set_dpi N: the prefix's screen DPI, read by each program when it starts.
+set_dpi() {
+  run reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null
+}
+
+# One run of the program at the DPI set, every picture taken.
+photograph() {
   run reg delete 'HKCU\Software\KESTRO' /f >/dev/null || true
   "$tree/wine-run.sh" "$program" >/dev/null 2>&1 &
   local pid=$!
@@ -86,6 +102,22 @@ inner() {
   wait "$pid" || true
   # "Start automatically" (on by default) wrote the Run value: it goes with the run.
   run reg delete 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v "KESTRO Antivirus" /f >/dev/null || true
+  return $status
+}
+
+inner() {
+  run cmd /c exit 0 >/dev/null || true
+  local status=0
+  for dpi in "${dpis[@]}"; do
+    wineserver -k || true
+    wineserver -w || true
+    set_dpi "$dpi"
+    wineserver -p 60 || true
+    suffix=""
+    [ "$dpi" = 96 ] || suffix="-${dpi}dpi"
+    photograph || status=1
+  done
+  set_dpi 96
   wineserver -k || true
   wineserver -w || true
   return $status
@@ -95,5 +127,8 @@ if [ -n "${KESTRO_SCREENSHOT_IN_XVFB:-}" ]; then
   inner
 else
   export KESTRO_SCREENSHOT_IN_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$tree" "$out"
+  # Room for the main window at 144 DPI (1227 by 917 pixels).
+  args=()
+  for dpi in "${dpis[@]}"; do args+=(--dpi "$dpi"); done
+  exec xvfb-run -a -s "-screen 0 1600x1200x24" "$0" "${args[@]}" "$tree" "$out"
 fi

@@ -134,11 +134,17 @@ LRESULT CALLBACK FlatTabs(HWND tabs, UINT message, WPARAM wParam, LPARAM lParam,
     case WM_NCDESTROY:
       Unregister(tabs);
       RemoveWindowSubclass(tabs, &FlatTabs, kSubclassId);
-      break;
+      return DefSubclassProc(tabs, message, wParam, lParam);
     default:
       break;
   }
-  return DefSubclassProc(tabs, message, wParam, lParam);
+  // The control repaints only the tabs' own boxes when the current tab changes;
+  // the accent underline lies below them, so the whole strip is repainted.
+  // (Asked of the control itself: a message sent here would come back round.)
+  const LRESULT before = DefSubclassProc(tabs, TCM_GETCURSEL, 0, 0);
+  const LRESULT result = DefSubclassProc(tabs, message, wParam, lParam);
+  if (DefSubclassProc(tabs, TCM_GETCURSEL, 0, 0) != before) InvalidateRect(tabs, nullptr, FALSE);
+  return result;
 }
 
 }  // namespace

@@ -63,10 +63,11 @@ Theme::Theme(int dpi) : dpi_(dpi) {
     int points;
     int weight;
   };
-  static constexpr Face kFaces[] = {{Font::Body, 9, FW_NORMAL},  {Font::BodyBold, 9, FW_BOLD},
-                                    {Font::Small, 8, FW_NORMAL}, {Font::Heading, 10, FW_BOLD},
-                                    {Font::Meter, 10, FW_BOLD},  {Font::PageTitle, 13, FW_BOLD},
-                                    {Font::Section, 12, FW_BOLD}};
+  static constexpr Face kFaces[] = {
+      {Font::Body, 9, FW_NORMAL},      {Font::BodyBold, 9, FW_BOLD},   {Font::Small, 8, FW_NORMAL},
+      {Font::SmallBold, 8, FW_BOLD},   {Font::Heading, 10, FW_BOLD},   {Font::Meter, 10, FW_BOLD},
+      {Font::Nav, 10, FW_NORMAL},      {Font::PageTitle, 13, FW_BOLD}, {Font::Section, 12, FW_BOLD},
+      {Font::Title, 15, FW_BOLD},      {Font::Banner, 16, FW_BOLD}};
   static_assert(std::size(kFaces) == std::extent_v<decltype(fonts_)>, "one face per font");
   for (const Face& face : kFaces)
     fonts_[static_cast<int>(face.font)].Reset(MakeFont(face.points, face.weight, dpi));
@@ -127,6 +128,37 @@ void Theme::Fill(HDC dc, const RECT& rect, COLORREF colour) {
 
 void Theme::Frame(HDC dc, const RECT& rect, COLORREF colour) {
   FrameRect(dc, &rect, Brush(colour));
+}
+
+void Theme::FillVertical(HDC dc, const RECT& rect, COLORREF top, COLORREF bottom) {
+  const auto channel = [](COLORREF c, int shift) { return static_cast<COLOR16>(((c >> shift) & 0xFF) << 8); };
+  TRIVERTEX vertices[2] = {
+      {rect.left, rect.top, channel(top, 0), channel(top, 8), channel(top, 16), 0},
+      {rect.right, rect.bottom, channel(bottom, 0), channel(bottom, 8), channel(bottom, 16), 0},
+  };
+  GRADIENT_RECT span{0, 1};
+  GradientFill(dc, vertices, 2, &span, 1, GRADIENT_FILL_RECT_V);
+}
+
+void Theme::DrawBitmap(HDC dc, HBITMAP bitmap, const RECT& target, int sourceX, int sourceY, int width,
+                       int height) {
+  if (bitmap == nullptr) return;
+  OwnedMemoryDc source(CreateCompatibleDC(dc));
+  if (!source) return;
+  Selected selected(source.get(), bitmap);
+  const int targetWidth = target.right - target.left;
+  const int targetHeight = target.bottom - target.top;
+  if (targetWidth == width && targetHeight == height) {
+    BitBlt(dc, target.left, target.top, width, height, source.get(), sourceX, sourceY, SRCCOPY);
+    return;
+  }
+  const int oldMode = SetStretchBltMode(dc, HALFTONE);
+  POINT origin;
+  SetBrushOrgEx(dc, 0, 0, &origin);
+  StretchBlt(dc, target.left, target.top, targetWidth, targetHeight, source.get(), sourceX, sourceY, width, height,
+             SRCCOPY);
+  SetBrushOrgEx(dc, origin.x, origin.y, nullptr);
+  SetStretchBltMode(dc, oldMode);
 }
 
 void Theme::DrawTextIn(HDC dc, std::wstring_view text, RECT rect, Font font, COLORREF colour,

@@ -1,22 +1,31 @@
 // Page 5: product information and the definition list.
 #include <windows.h>
+// The Windows headers below build on the types above.
 #include <commctrl.h>
 #include <uxtheme.h>
 
+#include <algorithm>
+
 #include "app/definition_list.hpp"
 #include "app/update_page/update_page.hpp"
+#include "app/win32/app_ids.hpp"
+#include "app/win32/main_layout.hpp"
+#include "app/win32/message_pump.hpp"
 #include "app/win32/pages.hpp"
 #include "app/win32/pictures.hpp"
-#include "app/win32/ui_theme.hpp"
 
 namespace kestro::app {
 namespace {
 
-constexpr int kListId = 100;
+namespace colours = winui::colours;
+using winui::Font;
+using winui::Theme;
+
 constexpr int kListTop = 300;
 constexpr int kInfoTop = 164;
 constexpr int kInfoRow = 24;
 constexpr RECT kSiteLink = {168, 100, 520, 120};
+constexpr int kNumberColumn = 70;
 
 std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
@@ -28,60 +37,89 @@ std::wstring Thousands(std::size_t value) {
 
 }  // namespace
 
-AboutPage::AboutPage(AppContext& ctx) : ctx_(ctx) {}
+AboutPage* AboutPage::Make(HWND parent, AppContext& ctx) {
+  return MakePage(std::make_unique<AboutPage>(ctx), kAboutPageClass, parent, ids::kAboutPage, WS_EX_CONTROLPARENT);
+}
 
-HWND AboutPage::CreatePage(HWND parent) {
-  Create(L"KestroAboutPage", WS_EX_CONTROLPARENT, WS_CHILD | WS_CLIPCHILDREN, L"", 0, 0, 0, 0, parent);
+std::wstring AboutPage::DefinitionRows::CellText(std::size_t row, int column) const {
+  if (row >= names.size()) return {};
+  return column == 0 ? std::to_wstring(row + 1) : Widen(*names[row]);
+}
+
+bool AboutPage::OnCreate() {
+  const Theme& t = theme();
+  link_ = AddControl(L"BUTTON", L"", WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, ids::kAboutLink);
+  if (link_ == nullptr) return false;
   // The definition list draws its rows from the loaded lists (no copies).
-  list_ = CreateWindowExW(0, WC_LISTVIEWW, L"",
-                          WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL |
-                              LVS_NOSORTHEADER | LVS_SHOWSELALWAYS,
-                          0, 0, 0, 0, hwnd(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)),
-                          GetModuleHandleW(nullptr), nullptr);
-  SendMessageW(list_, WM_SETFONT, reinterpret_cast<WPARAM>(ui::GetFont(ui::Font::Body)), FALSE);
-  SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
-  SetWindowTheme(list_, L"Explorer", nullptr);
-  LVCOLUMNW column{};
-  column.mask = LVCF_TEXT | LVCF_WIDTH;
-  column.pszText = const_cast<wchar_t*>(L"No.");
-  column.cx = 70;
-  SendMessageW(list_, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
-  column.pszText = const_cast<wchar_t*>(L"Detection name");
-  column.cx = 480;
-  SendMessageW(list_, LVM_INSERTCOLUMNW, 1, reinterpret_cast<LPARAM>(&column));
+  list_.Create(hwnd(), ids::kAboutList, LVS_OWNERDATA | LVS_SINGLESEL | LVS_NOSORTHEADER, rows_, t);
+  if (list_.hwnd() == nullptr) return false;
+  // The page draws the list's frame itself, in the rule colour.
+  SetWindowLongPtrW(list_.hwnd(), GWL_STYLE, GetWindowLongPtrW(list_.hwnd(), GWL_STYLE) & ~WS_BORDER);
+  SetWindowPos(list_.hwnd(), nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+  SetWindowTheme(list_.hwnd(), L"Explorer", nullptr);
+  const winui::ListColumn columns[] = {{L"No.", false, t.Scale(kNumberColumn)}, {L"Detection name", false, t.Scale(480)}};
+  list_.AddColumns(columns);
   bool missing = false;
-  logo_ = LoadPictureDLL(ctx_.ProgramFolder, KESTRO_PICTURE_PRODUCT_LOGO, missing);
-  return hwnd();
+  logo_.Reset(LoadPictureDLL(ctx_.ProgramFolder, KESTRO_PICTURE_PRODUCT_LOGO, missing));
+
+  // One pixel inside the frame the page draws around it; the list keeps every edge.
+  const RECT& page = layout::kPageRect;
+  const winui::Size reference{t.Scale(page.right - page.left), t.Scale(page.bottom - page.top)};
+  const int padding = t.Scale(layout::kPagePadding);
+  layout().SetReference(reference);
+  const RECT link = t.Scale(kSiteLink);
+  layout().Add(link_, {link.left, link.top, link.right, link.bottom}, winui::kAnchorTopLeft);
+  layout().Add(list_.hwnd(), {padding + 1, t.Scale(kListTop) + 1, reference.width - padding - 1,
+                       reference.height - t.Scale(16) - 1},
+               winui::kAnchorAll);
+  return true;
 }
 
 void AboutPage::FillDefinitions() {
-  names_ = DefinitionNames(ctx_.Signatures);
-  SendMessageW(list_, LVM_SETITEMCOUNT, names_.size(), 0);
+  rows_.names = DefinitionNames(ctx_.Signatures);
+  list_.Reload();
   InvalidateRect(hwnd(), nullptr, FALSE);
 }
 
 void AboutPage::Refresh() { InvalidateRect(hwnd(), nullptr, FALSE); }
 
 void AboutPage::Layout() {
-  RECT client;
-  GetClientRect(hwnd(), &client);
-  // One pixel inside the frame the page draws around it.
-  MoveWindow(list_, ui::kPagePadding + 1, kListTop + 1, client.right - 2 * ui::kPagePadding - 2,
-             client.bottom - kListTop - 18, TRUE);
   RECT list;
-  GetClientRect(list_, &list);
-  SendMessageW(list_, LVM_SETCOLUMNWIDTH, 1, list.right - 70);
+  GetClientRect(list_.hwnd(), &list);
+  ListView_SetColumnWidth(list_.hwnd(), 1, list.right - theme().Scale(kNumberColumn));
 }
 
-void AboutPage::Paint(HDC dc, const RECT& client) {
-  ui::FillSolid(dc, client, ui::kPageBackground);
-  if (logo_ != nullptr) ui::DrawBitmapPart(dc, logo_, 24, 20, 0, 0, 128, 128);
-  ui::DrawTextIn(dc, ctx_.ProgramTitle, {168, 30, client.right - 24, 62}, ui::Font::Title, ui::kText);
-  ui::DrawTextIn(dc, L"Version " + ctx_.EngineVersion + L" " + ctx_.EditionTag + L"   \u00B7   Build " + ctx_.EngineBuild,
-                 {168, 62, client.right - 24, 82}, ui::Font::Body, ui::kTextMuted);
-  ui::DrawTextIn(dc, L"\u00A9 2013 KESTRO. All rights reserved.", {168, 80, client.right - 24, 100}, ui::Font::Small,
-                 ui::kTextMuted);
-  ui::DrawTextIn(dc, ctx_.SiteAddress, kSiteLink, ui::Font::Body, ui::kAccent);
+void AboutPage::DrawLink(const DRAWITEMSTRUCT& item) const {
+  const Theme& t = theme();
+  Theme::Fill(item.hDC, item.rcItem, colours::kPageBackground);
+  t.DrawTextIn(item.hDC, ctx_.SiteAddress, item.rcItem, Font::Body, colours::kAccent);
+  if ((item.itemState & ODS_FOCUS) != 0 && KeyboardCuesShown()) {
+    RECT text = item.rcItem;
+    DrawTextW(item.hDC, ctx_.SiteAddress.c_str(), static_cast<int>(ctx_.SiteAddress.size()), &text,
+              DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+    RECT focus{item.rcItem.left, item.rcItem.top, std::min(text.right + 2, item.rcItem.right), item.rcItem.bottom};
+    DrawFocusRect(item.hDC, &focus);
+  }
+}
+
+bool AboutPage::OnCommand(int id, int code, HWND) {
+  if (id != ids::kAboutLink || code != BN_CLICKED) return false;
+  if (!ctx_.SiteAddress.empty()) update_page::OpenWebLink(ctx_.MainWindow, ctx_.ProgramTitle, ctx_.SiteAddress);
+  return true;
+}
+
+void AboutPage::OnPaint(HDC dc, const RECT& client) {
+  const Theme& t = theme();
+  const auto S = [&t](int pixels) { return t.Scale(pixels); };
+  const int padding = S(layout::kPagePadding);
+  Theme::Fill(dc, client, colours::kPageBackground);
+  Theme::DrawBitmap(dc, logo_.get(), {S(24), S(20), S(24 + 128), S(20 + 128)}, 0, 0, 128, 128);
+  t.DrawTextIn(dc, ctx_.ProgramTitle, {S(168), S(30), client.right - S(24), S(62)}, Font::Title, colours::kText);
+  t.DrawTextIn(dc,
+               L"Version " + ctx_.EngineVersion + L" " + ctx_.EditionTag + L"   \u00B7   Build " + ctx_.EngineBuild,
+               {S(168), S(62), client.right - S(24), S(82)}, Font::Body, colours::kTextMuted);
+  t.DrawTextIn(dc, L"\u00A9 2013 KESTRO. All rights reserved.", {S(168), S(80), client.right - S(24), S(100)},
+               Font::Small, colours::kTextMuted);
 
   const std::pair<std::wstring, std::wstring> rows[] = {
       {L"Engine library (KESTROEngine.dll)", ctx_.EngineFileVersion},
@@ -89,63 +127,34 @@ void AboutPage::Paint(HDC dc, const RECT& client) {
       {L"Picture library (KESTROGui.dll)", ctx_.GuiFileVersion},
       {L"Signature database", Widen(ctx_.DatabaseValues.DatabaseVersion)},
   };
-  int top = kInfoTop;
+  int top = S(kInfoTop);
   for (const auto& [label, value] : rows) {
-    ui::DrawTextIn(dc, label, {24, top, 300, top + kInfoRow}, ui::Font::Body, ui::kTextMuted);
-    ui::DrawTextIn(dc, value.empty() ? L"Not available" : value, {300, top, client.right - 24, top + kInfoRow},
-                   ui::Font::Body, ui::kText);
-    ui::FillSolid(dc, {24, top + kInfoRow - 1, client.right - 24, top + kInfoRow}, ui::kRule);
-    top += kInfoRow;
+    t.DrawTextIn(dc, label, {S(24), top, S(300), top + S(kInfoRow)}, Font::Body, colours::kTextMuted);
+    t.DrawTextIn(dc, value.empty() ? L"Not available" : value, {S(300), top, client.right - S(24), top + S(kInfoRow)},
+                 Font::Body, colours::kText);
+    Theme::Fill(dc, {S(24), top + S(kInfoRow) - 1, client.right - S(24), top + S(kInfoRow)}, colours::kRule);
+    top += S(kInfoRow);
   }
-  ui::FrameRect1(dc, {ui::kPagePadding, kListTop, client.right - ui::kPagePadding, client.bottom - 16}, ui::kRule);
-  ui::DrawTextIn(dc, L"Virus definitions (" + Thousands(names_.size()) + L")",
-                 {24, kListTop - 28, client.right - 24, kListTop - 6}, ui::Font::Subheading, ui::kText);
+  Theme::Frame(dc, {padding, S(kListTop), client.right - padding, client.bottom - S(16)}, colours::kRule);
+  t.DrawTextIn(dc, L"Virus definitions (" + Thousands(rows_.names.size()) + L")",
+               {S(24), S(kListTop - 28), client.right - S(24), S(kListTop - 6)}, Font::Heading, colours::kText);
 }
 
-LRESULT AboutPage::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+std::optional<LRESULT> AboutPage::OnNotify(NMHDR& header) { return list_.OnNotify(header); }
+
+std::optional<LRESULT> AboutPage::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_SIZE:
-      Layout();
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-      ui::PaintBuffered(hwnd(), [this](HDC dc, const RECT& client) { Paint(dc, client); });
-      return 0;
-    case WM_NOTIFY: {
-      auto* header = reinterpret_cast<NMHDR*>(lParam);
-      if (header->hwndFrom == list_ && header->code == LVN_GETDISPINFOW) {
-        auto* info = reinterpret_cast<NMLVDISPINFOW*>(lParam);
-        const auto row = static_cast<std::size_t>(info->item.iItem);
-        if ((info->item.mask & LVIF_TEXT) != 0 && row < names_.size()) {
-          cell_ = info->item.iSubItem == 0 ? std::to_wstring(row + 1) : Widen(*names_[row]);
-          info->item.pszText = cell_.data();
-        }
-        return 0;
-      }
-      break;
-    }
-    case WM_SETCURSOR: {
-      POINT point;
-      GetCursorPos(&point);
-      ScreenToClient(hwnd(), &point);
-      if (LOWORD(lParam) == HTCLIENT && PtInRect(&kSiteLink, point)) {
-        SetCursor(LoadCursorW(nullptr, IDC_HAND));
-        return TRUE;
-      }
-      break;
-    }
-    case WM_LBUTTONUP: {
-      const POINT point{XOf(lParam), YOf(lParam)};
-      if (PtInRect(&kSiteLink, point) && !ctx_.SiteAddress.empty()) {
-        update_page::OpenWebLink(ctx_.MainWindow, ctx_.ProgramTitle, ctx_.SiteAddress);
-      }
-      return 0;
-    }
+    case WM_DRAWITEM:
+      if (reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->hwndItem != link_) return std::nullopt;
+      DrawLink(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      return TRUE;
+    case WM_SETCURSOR:
+      if (reinterpret_cast<HWND>(wParam) != link_ || LOWORD(lParam) != HTCLIENT) return std::nullopt;
+      SetCursor(LoadCursorW(nullptr, IDC_HAND));
+      return TRUE;
     default:
-      break;
+      return std::nullopt;
   }
-  return Default(message, wParam, lParam);
 }
 
 }  // namespace kestro::app

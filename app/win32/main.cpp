@@ -11,6 +11,7 @@
 #include "app/integrity.hpp"
 #include "app/startup_routine.hpp"
 #include "app/win32/main_window.hpp"
+#include "app/win32/message_pump.hpp"
 #include "app/win32/process_scan_step.hpp"
 #include "app/win32/splash_window.hpp"
 #include "app/win32/startup_platform_win32.hpp"
@@ -89,37 +90,24 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   Win32StartupPlatform platform(ctx.ProgramFolder);
   if (RunStartupRoutine(platform, ctx, BuiltLibraryTable()).endProgram) return 1;
 
-  MainWindow main(ctx);
-  if (!main.Create()) return 1;
+  // The windows own their objects; these pointers stay valid while the windows live.
+  MainWindow* main = MainWindow::Create(ctx);
+  if (main == nullptr) return 1;
 
   SplashHooks hooks;
   hooks.quiet = ctx.StartHidden;  // started at sign-in: loaded unseen, without the pauses
-  hooks.prepareMainWindow = [&main] { main.Prepare(); };
-  hooks.fillDefinitions = [&main] { main.FillDefinitions(); };
-  hooks.handOver = [&main] { main.HandOver(); };
+  hooks.prepareMainWindow = [main] { main->Prepare(); };
+  hooks.fillDefinitions = [main] { main->FillDefinitions(); };
+  hooks.handOver = [main] { main->HandOver(); };
   hooks.loadTree = [] {};  // the scan page fills its own folder tree when it is made
-  const SplashWindow* splashWindow = nullptr;
-  // The process scan reports each path to the splash's step-2 mark.
-  hooks.runProcessScan = [&ctx, &splashWindow](const std::function<void(const std::wstring&)>& showPath) {
-    RunStartupProcessScan(ctx, splashWindow != nullptr ? splashWindow->hwnd() : nullptr, showPath);
+  // The process scan reports each path to the splash's step-2 mark; it runs in
+  // a later tick of the splash's load timer, once `splash` is set.
+  HWND splash = nullptr;
+  hooks.runProcessScan = [&ctx, &splash](const std::function<void(const std::wstring&)>& showPath) {
+    RunStartupProcessScan(ctx, splash, showPath);
   };
-  SplashWindow splash(ctx, hooks);
-  splashWindow = &splash;
-  if (!splash.Start()) main.HandOver();
+  splash = SplashWindow::Start(ctx, std::move(hooks));
+  if (splash == nullptr) main->HandOver();
 
-  MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    // Tab moves between the controls of the main window's pages. Nothing else is
-    // taken from the controls (Enter, arrows and Escape stay theirs).
-    if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && IsChild(main.hwnd(), msg.hwnd) &&
-        (GetKeyState(VK_CONTROL) & 0x8000) == 0 &&
-        (SendMessageW(msg.hwnd, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg)) & DLGC_WANTTAB) == 0) {
-      const bool back = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
-      if (HWND next = GetNextDlgTabItem(main.hwnd(), msg.hwnd, back ? TRUE : FALSE)) SetFocus(next);
-      continue;
-    }
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-  return static_cast<int>(msg.wParam);
+  return RunMessageLoop(main->hwnd());
 }

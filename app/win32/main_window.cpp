@@ -1,5 +1,7 @@
 #include "app/win32/main_window.hpp"
 
+#include <windowsx.h>
+
 #include "app/command_line.hpp"
 #include "app/component_registration.hpp"
 #include "app/scan_page/scan_page.hpp"
@@ -8,13 +10,18 @@
 #include "app/win32/registry_settings_key.hpp"
 #include "app/win32/startup_platform_win32.hpp"
 #include "app/win32/system_privileges.hpp"
-#include "app/win32/ui_theme.hpp"
+#include "app/win32/app_ids.hpp"
+#include "app/win32/main_layout.hpp"
 #include "sigdb/database_loader.hpp"
 
 #include "systools/win32/tools_panels.hpp"
 
 namespace kestro::app {
 namespace {
+
+namespace colours = winui::colours;
+using winui::Font;
+using winui::Theme;
 
 constexpr UINT_PTR kHousekeepingTimer = 1;
 constexpr UINT kHousekeepingInterval = 100;
@@ -24,10 +31,6 @@ UINT ScanPageNotifyMessage() {
   static const UINT message = RegisterWindowMessageW(kScanPageNotifyName);
   return message;
 }
-constexpr UINT kMenuContact = 1;
-constexpr UINT kMenuHelp = 2;
-
-constexpr const wchar_t* kNavCaptions[kPageCount] = {L"Status", L"Scan", L"Options", L"Tools", L"Update", L"About"};
 constexpr const wchar_t* kFooterNotice =
     L"WARNING: This program is protected by copyright law and international treaties.";
 
@@ -35,27 +38,33 @@ std::wstring Widen(std::string_view text) { return std::wstring(text.begin(), te
 
 }  // namespace
 
-MainWindow::MainWindow(AppContext& ctx)
-    : ctx_(ctx),
-      settings_(ProgramSettingsKey(), ctx),
-      status_(ctx, [this](Page page) { Select(page); }),
-      options_(ctx, settings_, *this),
-      tools_(ctx),
-      about_(ctx) {}
+MainWindow* MainWindow::Create(AppContext& ctx) {
+  auto window = std::make_unique<MainWindow>(ctx);
+  MainWindow* object = window.get();
+  const Theme& t = Theme::ForWindow(nullptr);
+  const std::wstring caption = ctx.ProgramTitle + L" 2013";
+  winui::WindowPlacement placement;
+  placement.exStyle = WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
+  placement.style = WS_POPUP | WS_CLIPCHILDREN | WS_MINIMIZEBOX | WS_SYSMENU;
+  placement.title = caption.c_str();
+  placement.width = t.Scale(layout::kMainWidth);
+  placement.height = t.Scale(layout::kMainHeight);
+  placement.x = (GetSystemMetrics(SM_CXSCREEN) - placement.width) / 2;
+  placement.y = (GetSystemMetrics(SM_CYSCREEN) - placement.height) / 2;
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  const winui::WindowClass windowClass{kMainWindowClass, nullptr, nullptr, LoadIconW(instance, MAKEINTRESOURCEW(1))};
+  return Window::Create(std::move(window), windowClass, placement) != nullptr ? object : nullptr;
+}
 
-bool MainWindow::Create() {
-  const int x = (GetSystemMetrics(SM_CXSCREEN) - ui::kMainWidth) / 2;
-  const int y = (GetSystemMetrics(SM_CYSCREEN) - ui::kMainHeight) / 2;
-  const std::wstring caption = ctx_.ProgramTitle + L" 2013";
-  if (Window::Create(kMainWindowClass, WS_EX_CONTROLPARENT | WS_EX_APPWINDOW,
-                     WS_POPUP | WS_CLIPCHILDREN | WS_MINIMIZEBOX | WS_SYSMENU, caption.c_str(), x, y, ui::kMainWidth,
-                     ui::kMainHeight, nullptr) == nullptr) {
-    return false;
-  }
+MainWindow::MainWindow(AppContext& ctx) : ctx_(ctx), settings_(ProgramSettingsKey(), ctx) {}
+
+bool MainWindow::OnCreate() {
   ctx_.MainWindow = hwnd();
   if (keyboard_.Create()) {
     ctx_.ShowVirtualKeyboard = [this](HWND owner) { keyboard_.ShowModal(owner); };
   }
+  helpMenu_.Add(ids::kMenuContact, L"Contact us");
+  helpMenu_.Add(ids::kMenuHelp, L"Help");
   CreatePages();
   settings_.Load();
   // What the options page shows is what the program does: a stored "On Top"
@@ -66,38 +75,56 @@ bool MainWindow::Create() {
   trayHost_ = CreateTrayHost(ctx_, *this);
   app::SetUsbGuard(trayHost_, ctx_.OptionOn(Option::UsbGuard));
   SetAutostart(ctx_.OptionOn(Option::Auto));
-  options_.ShowStates();
+  if (options_ != nullptr) options_->ShowStates();
   Select(Page::Status);
   SetTimer(hwnd(), kHousekeepingTimer, kHousekeepingInterval, nullptr);
-  return true;
+  return nav_ != nullptr;
 }
 
 void MainWindow::CreatePages() {
-  pages_[0] = status_.CreatePage(hwnd());
+  // The column first: it comes first in the tab order.
+  nav_ = NavColumn::Make(hwnd(), ids::kNavColumn, [this](Page page) { Select(page); });
+  status_ = StatusPage::Make(hwnd(), ctx_, [this](Page page) { Select(page); });
+  pages_[0] = status_ != nullptr ? status_->hwnd() : nullptr;
   pages_[1] = CreateScanPage(hwnd(), ctx_);
   ctx_.ScanPage = pages_[1];
-  pages_[2] = options_.CreatePage(hwnd());
-  pages_[3] = tools_.CreatePage(hwnd());
+  options_ = OptionsPage::Make(hwnd(), ctx_, settings_, *this);
+  pages_[2] = options_ != nullptr ? options_->hwnd() : nullptr;
+  tools_ = ToolsPage::Make(hwnd(), ctx_);
+  pages_[3] = tools_ != nullptr ? tools_->hwnd() : nullptr;
   update_page::UpdatePageHost host{hwnd(), ctx_.ProgramTitle, ctx_.ProgramFolder, ctx_.UpdateServer,
                                    [this] { DatabasesReplaced(); }};
   host.engineVersion = ctx_.EngineVersion;
   host.databaseValues = &ctx_.DatabaseValues;
   pages_[4] = update_page::CreateUpdatePage(hwnd(), host);
   ctx_.UpdatePage = pages_[4];
-  pages_[5] = about_.CreatePage(hwnd());
-  const RECT& r = ui::kPageRect;
+  about_ = AboutPage::Make(hwnd(), ctx_);
+  pages_[5] = about_ != nullptr ? about_->hwnd() : nullptr;
+  const Theme& t = theme();
+  const RECT r = t.Scale(layout::kPageRect);
   for (HWND page : pages_) {
-    if (page != nullptr) SetWindowPos(page, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_HIDEWINDOW);
+    if (page != nullptr)
+      SetWindowPos(page, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_HIDEWINDOW);
   }
+  if (nav_ != nullptr) {
+    const RECT n = t.Scale(layout::kNavRect);
+    SetWindowPos(nav_->hwnd(), nullptr, n.left, n.top, n.right - n.left, n.bottom - n.top, SWP_NOZORDER);
+  }
+}
+
+void MainWindow::Centre() {
+  const Theme& t = theme();
+  const int width = t.Scale(layout::kMainWidth);
+  const int height = t.Scale(layout::kMainHeight);
+  SetWindowPos(hwnd(), nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+               (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void MainWindow::Prepare() {
   SetWindowTextW(hwnd(), (ctx_.ProgramTitle + L" 2013").c_str());
-  const int x = (GetSystemMetrics(SM_CXSCREEN) - ui::kMainWidth) / 2;
-  const int y = (GetSystemMetrics(SM_CYSCREEN) - ui::kMainHeight) / 2;
-  SetWindowPos(hwnd(), nullptr, x, y, ui::kMainWidth, ui::kMainHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+  Centre();
   InvalidateRect(hwnd(), nullptr, FALSE);
-  about_.Refresh();
+  if (about_ != nullptr) about_->Refresh();
 }
 
 void MainWindow::HandOver() {
@@ -107,9 +134,11 @@ void MainWindow::HandOver() {
     ShowWindow(hwnd(), SW_SHOW);
     SetForegroundWindow(hwnd());
   }
-  status_.SetDatabaseText(Widen(sigdb::UpdateDatabaseStatus(ctx_.DatabaseValues, sigdb::LocalToday())));
-  status_.RefreshProtection();
-  about_.Refresh();
+  if (status_ != nullptr) {
+    status_->SetDatabaseText(Widen(sigdb::UpdateDatabaseStatus(ctx_.DatabaseValues, sigdb::LocalToday())));
+    status_->RefreshProtection();
+  }
+  if (about_ != nullptr) about_->Refresh();
   handedOver_ = true;
   // The command line, then any hand-over from a second copy that arrived during
   // the splash, are acted on from the message loop once the splash has closed
@@ -149,11 +178,15 @@ void MainWindow::Select(Page page) {
     GetClientRect(ctx_.ScanPage, &r);
     SendMessageW(ctx_.ScanPage, WM_SIZE, SIZE_RESTORED, MAKELPARAM(r.right, r.bottom));
   }
-  if (step.reapply == TabLayout::ToolsTabs) tools_.ApplyTabLayout();
+  if (step.reapply == TabLayout::ToolsTabs && tools_ != nullptr) tools_->ApplyTabLayout();
   HWND shown = pages_[static_cast<int>(page)];
   if (shown != nullptr) ShowWindow(shown, SW_SHOW);
-  const RECT nav{0, ui::kHeaderHeight, ui::kNavWidth, ui::kMainHeight};
-  InvalidateRect(hwnd(), &nav, FALSE);
+  if (nav_ != nullptr) {
+    nav_->SetCurrent(page);
+    // A control of a page now hidden keeps no focus: it goes to the column.
+    HWND focus = GetFocus();
+    if (focus != nullptr && IsChild(hwnd(), focus) && !IsWindowVisible(focus)) SetFocus(nav_->hwnd());
+  }
 }
 
 LRESULT MainWindow::OnScanPageNotice(ScanPageNotice notice, LPARAM lParam) {
@@ -181,9 +214,11 @@ void MainWindow::DatabasesReplaced() {
   if (sigdb::LoadDatabases(ctx_.ProgramFolder, lists, values).status != sigdb::LoadStatus::Loaded) return;
   ctx_.Signatures = std::move(lists);
   ctx_.DatabaseValues = std::move(values);
-  status_.SetDatabaseText(Widen(sigdb::UpdateDatabaseStatus(ctx_.DatabaseValues, sigdb::LocalToday())));
-  status_.RefreshProtection();
-  about_.FillDefinitions();
+  if (status_ != nullptr) {
+    status_->SetDatabaseText(Widen(sigdb::UpdateDatabaseStatus(ctx_.DatabaseValues, sigdb::LocalToday())));
+    status_->RefreshProtection();
+  }
+  FillDefinitions();
 }
 
 // ----- options with an immediate action
@@ -221,13 +256,15 @@ void MainWindow::EndProgram() {
   TerminateProcess(GetCurrentProcess(), 0);
 }
 
-// ----- header and navigation
+// ----- header
 
 RECT MainWindow::ButtonRect(HeaderButton button) const {
+  const Theme& t = theme();
   const int index = static_cast<int>(button);
-  const int right = ui::kMainWidth - 10 - (2 - index) * ui::kHeaderButtonSize;
-  const int top = (ui::kHeaderHeight - ui::kHeaderButtonSize) / 2;
-  return {right - ui::kHeaderButtonSize, top, right, top + ui::kHeaderButtonSize};
+  const int size = t.Scale(layout::kHeaderButtonSize);
+  const int right = t.Scale(layout::kMainWidth - 10 - (2 - index) * layout::kHeaderButtonSize);
+  const int top = (t.Scale(layout::kHeaderHeight) - size) / 2;
+  return {right - size, top, right, top + size};
 }
 
 MainWindow::HeaderButton MainWindow::ButtonAt(POINT point) const {
@@ -238,24 +275,18 @@ MainWindow::HeaderButton MainWindow::ButtonAt(POINT point) const {
   return HeaderButton::None;
 }
 
-int MainWindow::NavEntryAt(POINT point) const {
-  if (point.x < 0 || point.x >= ui::kNavWidth || point.y < ui::kNavTop) return -1;
-  const int index = (point.y - ui::kNavTop) / ui::kNavEntryHeight;
-  return index < kPageCount ? index : -1;
-}
-
 void MainWindow::ShowHelpMenu() {
-  HMENU menu = CreatePopupMenu();
-  AppendMenuW(menu, MF_STRING, kMenuContact, L"Contact us");
-  AppendMenuW(menu, MF_STRING, kMenuHelp, L"Help");
   const RECT button = ButtonRect(HeaderButton::Menu);
   POINT at{button.left, button.bottom};
   ClientToScreen(hwnd(), &at);
-  const UINT chosen = static_cast<UINT>(
-      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_NONOTIFY, at.x, at.y, 0, hwnd(), nullptr));
-  DestroyMenu(menu);
-  if (chosen == kMenuContact) update_page::OpenHelpMenuLink(hwnd(), ctx_.ProgramTitle, ctx_.SiteAddress, 0);
-  if (chosen == kMenuHelp) update_page::OpenHelpMenuLink(hwnd(), ctx_.ProgramTitle, ctx_.SiteAddress, 1);
+  helpMenu_.Show(hwnd(), at);
+}
+
+bool MainWindow::OnCommand(int id, int, HWND) {
+  if (id == ids::kMenuContact) update_page::OpenHelpMenuLink(hwnd(), ctx_.ProgramTitle, ctx_.SiteAddress, 0);
+  else if (id == ids::kMenuHelp) update_page::OpenHelpMenuLink(hwnd(), ctx_.ProgramTitle, ctx_.SiteAddress, 1);
+  else return false;
+  return true;
 }
 
 void MainWindow::OnMouseMove(POINT point) {
@@ -263,10 +294,8 @@ void MainWindow::OnMouseMove(POINT point) {
     TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, hwnd(), 0};
     trackingMouse_ = TrackMouseEvent(&track) != FALSE;
   }
-  const int nav = NavEntryAt(point);
   const HeaderButton button = ButtonAt(point);
-  if (nav != navHover_ || button != buttonHover_) {
-    navHover_ = nav;
+  if (button != buttonHover_) {
     buttonHover_ = button;
     InvalidateRect(hwnd(), nullptr, FALSE);
   }
@@ -279,14 +308,11 @@ void MainWindow::OnLeftDown(POINT point) {
     SetCapture(hwnd());
     return;
   }
-  if (point.y < ui::kHeaderHeight) {
+  if (point.y < theme().Scale(layout::kHeaderHeight)) {
     // The header is the title bar: let the system move the window.
     ReleaseCapture();
     SendMessageW(hwnd(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
-    return;
   }
-  const int nav = NavEntryAt(point);
-  if (nav >= 0) Select(static_cast<Page>(nav));
 }
 
 void MainWindow::OnLeftUp(POINT point) {
@@ -309,87 +335,74 @@ void MainWindow::OnLeftUp(POINT point) {
   }
 }
 
-void MainWindow::Paint(HDC dc, const RECT& client) {
+void MainWindow::OnPaint(HDC dc, const RECT& client) {
+  const Theme& t = theme();
+  const auto S = [&t](int pixels) { return t.Scale(pixels); };
   const Pictures& pictures = ProgramPictures();
   if (pictures.mainBackground != nullptr) {
-    ui::DrawBitmapPart(dc, pictures.mainBackground, 0, 0, 0, 0, client.right, client.bottom);
+    Theme::DrawBitmap(dc, pictures.mainBackground, client, 0, 0, layout::kMainWidth, layout::kMainHeight);
   } else {
-    ui::FillSolid(dc, client, ui::kPageBackground);
-    ui::FillVertical(dc, {0, 0, client.right, ui::kHeaderHeight}, ui::kHeaderTop, ui::kHeaderBottom);
-    ui::FillSolid(dc, {0, ui::kHeaderHeight, ui::kNavWidth, client.bottom}, ui::kNavBackground);
-    ui::FillSolid(dc, {ui::kNavWidth, client.bottom - ui::kFooterHeight, client.right, client.bottom}, ui::kFooterBackground);
+    Theme::Fill(dc, client, colours::kPageBackground);
+    Theme::FillVertical(dc, {0, 0, client.right, S(layout::kHeaderHeight)}, colours::kHeaderTop,
+                        colours::kHeaderBottom);
+    Theme::Fill(dc, {S(layout::kNavWidth), client.bottom - S(layout::kFooterHeight), client.right, client.bottom},
+                colours::kFooterBackground);
   }
 
   // Header: product name and version beside the logo, then the three buttons.
-  ui::DrawTextIn(dc, ctx_.ProgramTitle, {60, 8, 500, 32}, ui::Font::Title, ui::Rgb(255, 255, 255));
-  ui::DrawTextIn(dc, L"Version " + ctx_.EngineVersion + L" " + ctx_.EditionTag, {60, 32, 500, 50}, ui::Font::Small,
-                 ui::kHeaderSubtitle);
+  t.DrawTextIn(dc, ctx_.ProgramTitle, t.Scale(RECT{60, 8, 500, 32}), Font::Title, winui::Rgb(255, 255, 255));
+  t.DrawTextIn(dc, L"Version " + ctx_.EngineVersion + L" " + ctx_.EditionTag, t.Scale(RECT{60, 32, 500, 50}), Font::Small,
+               colours::kHeaderSubtitle);
   for (const auto button : {HeaderButton::Menu, HeaderButton::Minimise, HeaderButton::Close}) {
-    const RECT r = ButtonRect(button);
     const int row = button == buttonHover_ ? 1 : 0;
-    ui::DrawBitmapPart(dc, pictures.headerButtons, r.left, r.top, static_cast<int>(button) * ui::kHeaderButtonSize,
-                       row * ui::kHeaderButtonSize, ui::kHeaderButtonSize, ui::kHeaderButtonSize);
-  }
-
-  // Navigation: the current entry carries the pin (the accent bar).
-  const int current = static_cast<int>(navigation_.Current());
-  for (int i = 0; i < kPageCount; ++i) {
-    const RECT r{0, ui::kNavTop + i * ui::kNavEntryHeight, ui::kNavWidth, ui::kNavTop + (i + 1) * ui::kNavEntryHeight};
-    const bool isCurrent = i == current;
-    const bool hover = i == navHover_ && !isCurrent;
-    if (isCurrent || hover) ui::FillSolid(dc, r, isCurrent ? ui::kNavCurrent : ui::kNavHover);
-    if (isCurrent) ui::FillSolid(dc, {r.left, r.top, r.left + 4, r.bottom}, ui::kAccentLight);
-    const int row = isCurrent ? 2 : hover ? 1 : 0;
-    ui::DrawBitmapPart(dc, pictures.navigation, 22, r.top + (ui::kNavEntryHeight - ui::kNavIconSize) / 2,
-                       i * ui::kNavIconSize, row * ui::kNavIconSize, ui::kNavIconSize, ui::kNavIconSize);
-    ui::DrawTextIn(dc, kNavCaptions[i], {60, r.top, r.right - 8, r.bottom}, isCurrent ? ui::Font::BodyBold : ui::Font::Nav,
-                   isCurrent || hover ? ui::kNavTextCurrent : ui::kNavText);
+    Theme::DrawBitmap(dc, pictures.headerButtons, ButtonRect(button),
+                      static_cast<int>(button) * layout::kHeaderButtonSize, row * layout::kHeaderButtonSize,
+                      layout::kHeaderButtonSize, layout::kHeaderButtonSize);
   }
 
   // The notice along the foot, in red.
-  ui::DrawTextIn(dc, kFooterNotice,
-                 {ui::kNavWidth + ui::kPagePadding, client.bottom - ui::kFooterHeight + 1, client.right - ui::kPagePadding, client.bottom},
-                 ui::Font::Small, ui::kFooterNotice, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+  t.DrawTextIn(dc, kFooterNotice,
+               {S(layout::kNavWidth + layout::kPagePadding), client.bottom - S(layout::kFooterHeight) + 1,
+                client.right - S(layout::kPagePadding), client.bottom},
+               Font::Small, colours::kFooterNotice);
 }
 
-LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+void MainWindow::OnTimer(UINT_PTR id) {
+  if (id != kHousekeepingTimer) return;
+  systools::HousekeepingTick();
+  if (status_ != nullptr) status_->RefreshProtection();
+}
+
+std::optional<LRESULT> MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-      ui::PaintBuffered(hwnd(), [this](HDC dc, const RECT& client) { Paint(dc, client); });
-      return 0;
     case WM_MOUSEMOVE:
-      OnMouseMove({XOf(lParam), YOf(lParam)});
+      OnMouseMove({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       return 0;
     case WM_MOUSELEAVE:
       trackingMouse_ = false;
-      navHover_ = -1;
       buttonHover_ = HeaderButton::None;
       InvalidateRect(hwnd(), nullptr, FALSE);
       return 0;
     case WM_LBUTTONDOWN:
-      OnLeftDown({XOf(lParam), YOf(lParam)});
+      OnLeftDown({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       return 0;
     case WM_LBUTTONUP:
-      OnLeftUp({XOf(lParam), YOf(lParam)});
+      OnLeftUp({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       return 0;
     case WM_SETCURSOR: {
       POINT point;
       GetCursorPos(&point);
       ScreenToClient(hwnd(), &point);
-      if (LOWORD(lParam) == HTCLIENT && (NavEntryAt(point) >= 0 || ButtonAt(point) != HeaderButton::None)) {
+      if (LOWORD(lParam) == HTCLIENT && reinterpret_cast<HWND>(wParam) == hwnd() &&
+          ButtonAt(point) != HeaderButton::None) {
         SetCursor(LoadCursorW(nullptr, IDC_HAND));
         return TRUE;
       }
-      break;
+      return std::nullopt;
     }
-    case WM_TIMER:
-      if (wParam == kHousekeepingTimer) {
-        systools::HousekeepingTick();
-        status_.RefreshProtection();
-      }
-      return 0;
+    case WM_HELP:  // F1 anywhere in the window
+      ShowHelpMenu();
+      return TRUE;
     case WM_QUERYENDSESSION:
       return TRUE;
     case WM_ENDSESSION:
@@ -427,9 +440,8 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (message == ScanPageNotifyMessage()) {
         return OnScanPageNotice(static_cast<ScanPageNotice>(wParam), lParam);
       }
-      break;
+      return std::nullopt;
   }
-  return Default(message, wParam, lParam);
 }
 
 }  // namespace kestro::app

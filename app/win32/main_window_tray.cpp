@@ -10,6 +10,13 @@
 
 namespace kestro::app {
 
+void MainWindow::OnDestroy() {
+  // The notification window calls back into this object (its drive timer, its
+  // menu): it goes with the main window, its icon with it.
+  if (trayHost_ != nullptr) DestroyWindow(trayHost_);
+  trayHost_ = nullptr;
+}
+
 bool MainWindow::HideToNotificationArea() {
   if (!TrayIconPresent(trayHost_)) return false;
   ShowWindow(hwnd(), SW_HIDE);
@@ -29,7 +36,7 @@ void MainWindow::SetUsbGuard(bool on) {
 
 void MainWindow::SwitchUsbGuard(bool on) {
   settings_.Switch(Option::UsbGuard, on, *this);
-  options_.ShowStates();
+  if (options_ != nullptr) options_->ShowStates();
 }
 
 void MainWindow::ShowMainWindow(bool scanPage) {

@@ -1,11 +1,19 @@
-// Page 2: the ten options, each an on/off picture pair; the visible picture is
+// Page 2: the eleven options, each an on/off picture pair; the visible picture is
 // the option's state.
+#include <windowsx.h>
+
+#include "app/win32/app_ids.hpp"
+#include "app/win32/main_layout.hpp"
+#include "app/win32/message_pump.hpp"
 #include "app/win32/pages.hpp"
 #include "app/win32/pictures.hpp"
-#include "app/win32/ui_theme.hpp"
 
 namespace kestro::app {
 namespace {
+
+namespace colours = winui::colours;
+using winui::Font;
+using winui::Theme;
 
 constexpr int kRowHeight = 40;
 constexpr int kGroupHeading = 28;
@@ -47,30 +55,32 @@ bool LastInGroup(int index) {
 
 }  // namespace
 
+OptionsPage* OptionsPage::Make(HWND parent, AppContext& ctx, SettingsStore& settings, OptionActions& actions) {
+  // The page itself is the tab stop that holds the keyboard's place among the options.
+  return MakePage(std::make_unique<OptionsPage>(ctx, settings, actions), kOptionsPageClass, parent, ids::kOptionsPage,
+                  0, WS_TABSTOP);
+}
+
 OptionsPage::OptionsPage(AppContext& ctx, SettingsStore& settings, OptionActions& actions)
     : ctx_(ctx), settings_(settings), actions_(actions) {}
-
-HWND OptionsPage::CreatePage(HWND parent) {
-  return Create(L"KestroOptionsPage", 0, WS_CHILD | WS_CLIPCHILDREN, L"", 0, 0, 0, 0, parent);
-}
 
 void OptionsPage::ShowStates() { InvalidateRect(hwnd(), nullptr, FALSE); }
 
 int OptionsPage::RowTop(int index) const {
-  return 12 + kGroupHeading + GroupOf(index) * (kScanningRows * kRowHeight + kGroupHeading + 8) +
-         RowInGroup(index) * kRowHeight;
+  return theme().Scale(12 + kGroupHeading + GroupOf(index) * (kScanningRows * kRowHeight + kGroupHeading + 8) +
+                       RowInGroup(index) * kRowHeight);
 }
 
 RECT OptionsPage::SwitchRect(int index) const {
+  const Theme& t = theme();
   RECT client;
   GetClientRect(hwnd(), &client);
-  const int top = RowTop(index) + (kRowHeight - kSwitchHeight) / 2;
-  const int left = client.right - ui::kPagePadding - kSwitchWidth;
-  return {left, top, left + kSwitchWidth, top + kSwitchHeight};
+  const int top = RowTop(index) + t.Scale(kRowHeight - kSwitchHeight) / 2;
+  const int left = client.right - t.Scale(layout::kPagePadding + kSwitchWidth);
+  return {left, top, left + t.Scale(kSwitchWidth), top + t.Scale(kSwitchHeight)};
 }
 
-int OptionsPage::SwitchAt(int x, int y) const {
-  const POINT point{x, y};
+int OptionsPage::SwitchAt(POINT point) const {
   for (int i = 0; i < kOptionCount; ++i) {
     const RECT r = SwitchRect(i);
     if (PtInRect(&r, point)) return i;
@@ -78,57 +88,87 @@ int OptionsPage::SwitchAt(int x, int y) const {
   return -1;
 }
 
-void OptionsPage::Paint(HDC dc, const RECT& client) {
-  ui::FillSolid(dc, client, ui::kPageBackground);
+void OptionsPage::Switch(int index) {
+  const auto option = static_cast<Option>(index);
+  settings_.Switch(option, !ctx_.OptionOn(option), actions_);
+  InvalidateRect(hwnd(), nullptr, FALSE);
+}
+
+void OptionsPage::OnPaint(HDC dc, const RECT& client) {
+  const Theme& t = theme();
+  const auto S = [&t](int pixels) { return t.Scale(pixels); };
+  const int padding = S(layout::kPagePadding);
+  Theme::Fill(dc, client, colours::kPageBackground);
   const Pictures& pictures = ProgramPictures();
   for (int group = 0; group < 2; ++group) {
-    const int top = RowTop(group * kScanningRows) - kGroupHeading;
-    ui::DrawTextIn(dc, group == 0 ? L"Scanning" : L"Program",
-                   {ui::kPagePadding, top, client.right - ui::kPagePadding, top + kGroupHeading - 4}, ui::Font::Subheading,
-                   ui::kAccent, DT_LEFT | DT_BOTTOM | DT_SINGLELINE | DT_NOPREFIX);
+    const int top = RowTop(group * kScanningRows) - S(kGroupHeading);
+    t.DrawTextIn(dc, group == 0 ? L"Scanning" : L"Program",
+                 {padding, top, client.right - padding, top + S(kGroupHeading - 4)}, Font::Heading, colours::kAccent,
+                 DT_LEFT | DT_BOTTOM | DT_SINGLELINE | DT_NOPREFIX);
   }
+  const bool showFocus = GetFocus() == hwnd() && KeyboardCuesShown();
   for (int i = 0; i < kOptionCount; ++i) {
     const int top = RowTop(i);
     const RECT sw = SwitchRect(i);
-    ui::DrawTextIn(dc, kTexts[i].title, {ui::kPagePadding, top + 3, sw.left - 16, top + 22}, ui::Font::BodyBold, ui::kText);
-    ui::DrawTextIn(dc, kTexts[i].description, {ui::kPagePadding, top + 20, sw.left - 16, top + 37},
-                   ui::Font::Small, ui::kTextMuted,
-                   DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    t.DrawTextIn(dc, kTexts[i].title, {padding, top + S(3), sw.left - S(16), top + S(22)}, Font::BodyBold,
+                 colours::kText);
+    t.DrawTextIn(dc, kTexts[i].description, {padding, top + S(20), sw.left - S(16), top + S(37)}, Font::Small,
+                 colours::kTextMuted, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     if (!LastInGroup(i))
-      ui::FillSolid(
-          dc, {ui::kPagePadding, top + kRowHeight - 1, client.right - ui::kPagePadding, top + kRowHeight},
-          ui::kRule);
+      Theme::Fill(dc, {padding, top + S(kRowHeight) - 1, client.right - padding, top + S(kRowHeight)}, colours::kRule);
+    if (showFocus && i == focused_) {
+      RECT frame{padding - S(6), top + 1, client.right - padding + S(6), top + S(kRowHeight) - 2};
+      DrawFocusRect(dc, &frame);
+    }
     // Exactly one picture of the pair is shown: "on" (imgA) or "off" (imgB).
     const bool on = ctx_.OptionStates[static_cast<std::size_t>(i)];
     const bool hover = i == hover_;
     HBITMAP picture = on ? (hover ? pictures.optionOnHover : pictures.optionOn)
                          : (hover ? pictures.optionOffHover : pictures.optionOff);
     if (picture != nullptr) {
-      ui::DrawBitmapPart(dc, picture, sw.left, sw.top, 0, 0, kSwitchWidth, kSwitchHeight);
+      Theme::DrawBitmap(dc, picture, sw, 0, 0, kSwitchWidth, kSwitchHeight);
     } else {
-      ui::FillSolid(dc, sw, on ? ui::kAccent : ui::kTrack);
-      ui::DrawTextIn(dc, on ? L"ON" : L"OFF", sw, ui::Font::SmallBold, on ? ui::Rgb(255, 255, 255) : ui::kText,
-                     DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+      Theme::Fill(dc, sw, on ? colours::kAccent : colours::kTrack);
+      t.DrawTextIn(dc, on ? L"ON" : L"OFF", sw, Font::SmallBold, on ? winui::Rgb(255, 255, 255) : colours::kText,
+                   DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
   }
 }
 
-LRESULT OptionsPage::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+std::optional<LRESULT> OptionsPage::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-      ui::PaintBuffered(hwnd(), [this](HDC dc, const RECT& client) { Paint(dc, client); });
-      return 0;
-    case WM_SIZE:
+    case WM_GETDLGCODE:
+      return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_KEYDOWN:
+      if (wParam == VK_UP || wParam == VK_DOWN) {
+        const int next = focused_ + (wParam == VK_UP ? -1 : 1);
+        if (next >= 0 && next < kOptionCount) focused_ = next;
+        InvalidateRect(hwnd(), nullptr, FALSE);
+        return 0;
+      }
+      if (wParam == VK_HOME || wParam == VK_END) {
+        focused_ = wParam == VK_HOME ? 0 : kOptionCount - 1;
+        InvalidateRect(hwnd(), nullptr, FALSE);
+        return 0;
+      }
+      if (wParam == VK_SPACE || wParam == VK_RETURN) {
+        Switch(focused_);
+        return 0;
+      }
+      return std::nullopt;
+    case WM_CHAR:
+      return wParam == L' ' || wParam == L'\r' ? std::optional<LRESULT>(0) : std::nullopt;  // no beep
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_UPDATEUISTATE:
       InvalidateRect(hwnd(), nullptr, FALSE);
-      return 0;
+      return std::nullopt;
     case WM_MOUSEMOVE: {
       // Over the page every picture shows its normal form; over a switch, that
       // switch shows its hover form.
-      const int over = SwitchAt(XOf(lParam), YOf(lParam));
+      const int over = SwitchAt({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       if (!tracking_) {
-        TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, hwnd(), 0};
+        TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd(), 0};
         tracking_ = TrackMouseEvent(&track) != FALSE;
       }
       if (over != hover_) {
@@ -148,25 +188,23 @@ LRESULT OptionsPage::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       POINT point;
       GetCursorPos(&point);
       ScreenToClient(hwnd(), &point);
-      if (LOWORD(lParam) == HTCLIENT && SwitchAt(point.x, point.y) >= 0) {
+      if (LOWORD(lParam) == HTCLIENT && SwitchAt(point) >= 0) {
         SetCursor(LoadCursorW(nullptr, IDC_HAND));
         return TRUE;
       }
-      break;
+      return std::nullopt;
     }
     case WM_LBUTTONUP: {
-      const int index = SwitchAt(XOf(lParam), YOf(lParam));
+      const int index = SwitchAt({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       if (index >= 0) {
-        const auto option = static_cast<Option>(index);
-        settings_.Switch(option, !ctx_.OptionOn(option), actions_);
-        InvalidateRect(hwnd(), nullptr, FALSE);
+        focused_ = index;
+        Switch(index);
       }
       return 0;
     }
     default:
-      break;
+      return std::nullopt;
   }
-  return Default(message, wParam, lParam);
 }
 
 }  // namespace kestro::app

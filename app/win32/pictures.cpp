@@ -1,18 +1,19 @@
 #include "app/win32/pictures.hpp"
 
+#include "winui/handles.hpp"
+
 namespace kestro::app {
 
 HBITMAP LoadPictureDLL(const std::filesystem::path& programFolder, int id, bool& libraryMissing) {
   const auto path = programFolder / L"KESTROGui.dll";
-  HMODULE library = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-  if (library == nullptr) {
+  const winui::OwnedModule library(
+      LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+  if (!library) {
     libraryMissing = true;
     return nullptr;
   }
-  auto* bitmap = static_cast<HBITMAP>(
-      LoadImageW(library, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-  FreeLibrary(library);
-  return bitmap;
+  return static_cast<HBITMAP>(
+      LoadImageW(library.get(), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
 }
 
 PictureLoad LoadStartupPictures(const std::filesystem::path& programFolder, Pictures& pictures) {

@@ -2,11 +2,16 @@
 
 #include <shlobj.h>
 
+#include "app/win32/main_layout.hpp"
+#include "app/win32/message_pump.hpp"
 #include "app/win32/pictures.hpp"
-#include "app/win32/ui_theme.hpp"
 
 namespace kestro::app {
 namespace {
+
+namespace colours = winui::colours;
+using winui::Font;
+using winui::Theme;
 
 constexpr UINT_PTR kLoadTimer = 1;
 constexpr UINT_PTR kFadeoutTimer = 2;
@@ -14,7 +19,7 @@ constexpr UINT kLoadInterval = 25;
 constexpr UINT kFadeoutInterval = 20;
 constexpr UINT kCloseSplash = WM_APP + 1;
 
-constexpr int kStepsTop = ui::kSplashBandHeight + 22;
+constexpr int kStepsTop = layout::kSplashBandHeight + 22;
 constexpr int kStepHeight = 24;
 constexpr int kMarginX = 32;
 
@@ -36,26 +41,41 @@ std::filesystem::path StartupFolder() {
 
 SplashWindow::SplashWindow(AppContext& ctx, SplashHooks hooks) : ctx_(ctx), hooks_(std::move(hooks)) {}
 
-bool SplashWindow::Start() {
-  const int x = (GetSystemMetrics(SM_CXSCREEN) - ui::kSplashWidth) / 2;
-  const int y = (GetSystemMetrics(SM_CYSCREEN) - ui::kSplashHeight) / 2;
-  const std::wstring title = ctx_.ProgramTitle + L" 2013 - Ver. " + ctx_.EngineVersion;
-  if (Create(L"KestroSplashWindow", WS_EX_LAYERED | WS_EX_APPWINDOW, WS_POPUP, title.c_str(), x, y,
-             ui::kSplashWidth, ui::kSplashHeight, nullptr) == nullptr) {
-    return false;
+HWND SplashWindow::Start(AppContext& ctx, SplashHooks hooks) {
+  const Theme& t = Theme::ForWindow(nullptr);
+  const int width = t.Scale(layout::kSplashWidth);
+  const int height = t.Scale(layout::kSplashHeight);
+  const std::wstring title = ctx.ProgramTitle + L" 2013 - Ver. " + ctx.EngineVersion;
+  winui::WindowPlacement placement;
+  placement.exStyle = WS_EX_LAYERED | WS_EX_APPWINDOW;
+  placement.style = WS_POPUP;
+  placement.title = title.c_str();
+  placement.x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+  placement.y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+  placement.width = width;
+  placement.height = height;
+  const bool quiet = hooks.quiet;
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  HWND window = Create(std::make_unique<SplashWindow>(ctx, std::move(hooks)),
+                       {kSplashWindowClass, nullptr, nullptr, LoadIconW(instance, MAKEINTRESOURCEW(1))}, placement);
+  if (window == nullptr) return nullptr;
+  SetLayeredWindowAttributes(window, 0, 255, LWA_ALPHA);
+  if (!quiet) {
+    ShowWindow(window, SW_SHOW);
+    UpdateWindow(window);
   }
-  SetLayeredWindowAttributes(hwnd(), 0, 255, LWA_ALPHA);
-  if (!hooks_.quiet) {
-    ShowWindow(hwnd(), SW_SHOW);
-    UpdateWindow(hwnd());
-  }
-  Activate();
-  return true;
+  if (auto* splash = FromHandle<SplashWindow>(window)) splash->Activate();
+  return window;
 }
 
 void SplashWindow::Activate() {
   // Rounded corners (a 10-pixel corner ellipse).
-  SetWindowRgn(hwnd(), CreateRoundRectRgn(0, 0, ui::kSplashWidth + 1, ui::kSplashHeight + 1, 10, 10), TRUE);
+  const Theme& t = theme();
+  // The window owns the region from here on.
+  SetWindowRgn(hwnd(),
+               CreateRoundRectRgn(0, 0, t.Scale(layout::kSplashWidth) + 1, t.Scale(layout::kSplashHeight) + 1,
+                                  t.Scale(10), t.Scale(10)),
+               TRUE);
   if (hooks_.prepareMainWindow) hooks_.prepareMainWindow();
   versionText_ = L"Version : " + ctx_.EngineVersion;
   SetWindowTextW(hwnd(), (ctx_.ProgramTitle + L" 2013 - Ver. " + ctx_.EngineVersion).c_str());
@@ -159,54 +179,55 @@ void SplashWindow::Refresh() {
   UpdateWindow(hwnd());
 }
 
-void SplashWindow::Paint(HDC dc, const RECT& client) {
+void SplashWindow::OnPaint(HDC dc, const RECT& client) {
+  const Theme& t = theme();
+  const auto S = [&t](int pixels) { return t.Scale(pixels); };
   const Pictures& pictures = ProgramPictures();
   if (pictures.splashBackground != nullptr) {
-    ui::DrawBitmapPart(dc, pictures.splashBackground, 0, 0, 0, 0, client.right, client.bottom);
+    Theme::DrawBitmap(dc, pictures.splashBackground, client, 0, 0, layout::kSplashWidth, layout::kSplashHeight);
   } else {
-    ui::FillSolid(dc, client, ui::kPageBackground);
-    ui::FillVertical(dc, {0, 0, client.right, ui::kSplashBandHeight}, ui::kHeaderTop, ui::kHeaderBottom);
+    Theme::Fill(dc, client, colours::kPageBackground);
+    Theme::FillVertical(dc, {0, 0, client.right, S(layout::kSplashBandHeight)}, colours::kHeaderTop,
+                        colours::kHeaderBottom);
   }
   // Title block beside the logo.
-  ui::DrawTextIn(dc, ctx_.ProgramTitle.empty() ? L"KESTRO Antivirus" : ctx_.ProgramTitle, {124, 30, 460, 64},
-                 ui::Font::Title, ui::Rgb(255, 255, 255));
-  ui::DrawTextIn(dc, versionText_, {124, 64, 460, 86}, ui::Font::Body, ui::kHeaderSubtitle);
-  ui::DrawTextIn(dc, L"Protecting your computer since 2013", {124, 86, 460, 104}, ui::Font::Small,
-                 ui::kHeaderSubtitle);
+  t.DrawTextIn(dc, ctx_.ProgramTitle.empty() ? L"KESTRO Antivirus" : ctx_.ProgramTitle, t.Scale(RECT{124, 30, 460, 64}),
+               Font::Title, winui::Rgb(255, 255, 255));
+  t.DrawTextIn(dc, versionText_, t.Scale(RECT{124, 64, 460, 86}), Font::Body, colours::kHeaderSubtitle);
+  t.DrawTextIn(dc, L"Protecting your computer since 2013", t.Scale(RECT{124, 86, 460, 104}), Font::Small,
+               colours::kHeaderSubtitle);
 
   // The five steps and their marks.
   for (std::size_t i = 0; i < marks_.size(); ++i) {
-    const int top = kStepsTop + static_cast<int>(i) * kStepHeight;
-    ui::DrawTextIn(dc, kSplashStepCaptions[i], {kMarginX, top, 250, top + kStepHeight}, ui::Font::Body, ui::kText);
+    const int top = S(kStepsTop + static_cast<int>(i) * kStepHeight);
+    const int bottom = S(kStepsTop + static_cast<int>(i + 1) * kStepHeight);
+    t.DrawTextIn(dc, kSplashStepCaptions[i], {S(kMarginX), top, S(250), bottom}, Font::Body, colours::kText);
     const Mark& mark = marks_[i];
     if (!mark.visible) continue;
     const bool ok = mark.text == kSplashMarkDone;
-    ui::DrawTextIn(dc, mark.text, {250, top, client.right - kMarginX, top + kStepHeight},
-                   ok ? ui::Font::BodyBold : ui::Font::Small, mark.done ? ui::kStepDone : ui::kTextMuted,
-                   DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_PATH_ELLIPSIS);
+    t.DrawTextIn(dc, mark.text, {S(250), top, client.right - S(kMarginX), bottom}, ok ? Font::BodyBold : Font::Small,
+                 mark.done ? colours::kStepDone : colours::kTextMuted,
+                 DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_PATH_ELLIPSIS);
   }
 
   // Progress bar.
-  const int barTop = client.bottom - 30;
-  const RECT track{kMarginX, barTop, client.right - kMarginX, barTop + 6};
-  ui::FillSolid(dc, track, ui::kTrack);
+  const int barTop = client.bottom - S(30);
+  const RECT track{S(kMarginX), barTop, client.right - S(kMarginX), barTop + S(6)};
+  Theme::Fill(dc, track, colours::kTrack);
   const int width = (track.right - track.left) * progress_.Value() / 100;
   if (width > 0) {
-    ui::FillVertical(dc, {track.left, track.top, track.left + width, track.bottom}, ui::kAccentLight, ui::kAccent);
+    Theme::FillVertical(dc, {track.left, track.top, track.left + width, track.bottom}, colours::kAccentLight,
+                        colours::kAccent);
   }
 }
 
-LRESULT SplashWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+void SplashWindow::OnTimer(UINT_PTR id) {
+  if (id == kLoadTimer) LoadTick();
+  if (id == kFadeoutTimer) FadeoutTick();
+}
+
+std::optional<LRESULT> SplashWindow::OnMessage(UINT message, WPARAM, LPARAM) {
   switch (message) {
-    case WM_PAINT:
-      ui::PaintBuffered(hwnd(), [this](HDC dc, const RECT& client) { Paint(dc, client); });
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_TIMER:
-      if (wParam == kLoadTimer) LoadTick();
-      if (wParam == kFadeoutTimer) FadeoutTick();
-      return 0;
     case WM_CLOSE:
       return 0;  // the keep-open switch is set from the start: the user cannot close the splash
     case kCloseSplash:
@@ -214,7 +235,7 @@ LRESULT SplashWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       DestroyWindow(hwnd());
       return 0;
     default:
-      return Default(message, wParam, lParam);
+      return std::nullopt;
   }
 }
 

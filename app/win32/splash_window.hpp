@@ -9,7 +9,7 @@
 
 #include "app/app_context.hpp"
 #include "app/splash_progress.hpp"
-#include "app/win32/window_base.hpp"
+#include "winui/window.hpp"
 
 namespace kestro::app {
 
@@ -27,14 +27,20 @@ struct SplashHooks {
   bool quiet = false;
 };
 
-class SplashWindow : public Window {
+inline constexpr const wchar_t* kSplashWindowClass = L"KestroSplashWindow";
+
+class SplashWindow final : public winui::Window {
  public:
+  // Makes and shows the window and starts the load timer; null when it cannot
+  // be made. The window owns its object and destroys itself after the hand-over.
+  static HWND Start(AppContext& ctx, SplashHooks hooks);
   SplashWindow(AppContext& ctx, SplashHooks hooks);
-  // Makes and shows the window and starts the load timer.
-  bool Start();
 
  protected:
-  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  bool PaintsClient() const override { return true; }
+  void OnPaint(HDC dc, const RECT& client) override;
+  void OnTimer(UINT_PTR id) override;
+  std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
   struct Mark {
@@ -47,7 +53,6 @@ class SplashWindow : public Window {
   void LoadTick();
   void FadeoutTick();
   void Run(const SplashAction& action);
-  void Paint(HDC dc, const RECT& client);
   void Refresh();
 
   AppContext& ctx_;

@@ -11,6 +11,7 @@
 #include "app/win32/pictures.hpp"
 #include "app/win32/system_information.hpp"
 #include "app/win32/system_privileges.hpp"
+#include "winui/handles.hpp"
 #include "io/crc32.hpp"
 #include "platform/file_ops.hpp"
 #include "platform/messages.hpp"
@@ -21,7 +22,7 @@
 namespace kestro::app {
 namespace {
 
-HMODULE g_shellLibrary = nullptr;
+winui::OwnedModule g_shellLibrary;
 
 // A remediation context for the start-up's folder work (no title is known yet;
 // the delete routine's messages do not occur for folders).
@@ -78,8 +79,8 @@ bool Win32StartupPlatform::LoadShellLibrary() {
   const UINT length = GetSystemDirectoryW(system, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return false;
   const std::wstring path = std::wstring(system, length) + L"\\shell32.dll";
-  g_shellLibrary = LoadLibraryW(path.c_str());
-  return g_shellLibrary != nullptr;
+  g_shellLibrary.Reset(LoadLibraryW(path.c_str()));
+  return static_cast<bool>(g_shellLibrary);
 }
 
 std::optional<std::string> Win32StartupPlatform::EngineExport(const char* name) {
@@ -127,8 +128,7 @@ void Win32StartupPlatform::ShowMessage(std::wstring_view title, std::wstring_vie
 }
 
 void UnloadShellLibrary() {
-  if (g_shellLibrary != nullptr) FreeLibrary(g_shellLibrary);
-  g_shellLibrary = nullptr;
+  g_shellLibrary.Reset();
 }
 
 }  // namespace kestro::app

@@ -8,14 +8,15 @@ pictures are crisp at their native size. Only the standard library is used.
                                    the setup's welcome picture and KESTRO.ico
                                    into OUTDIR
 
-The palette and the layout sizes match app/win32/ui_theme.hpp.
+The palette and the layout sizes match winui/theme.hpp (colours) and
+app/win32/main_layout.hpp.
 """
 import math
 import struct
 import sys
 from pathlib import Path
 
-# Palette (keep in step with app/win32/ui_theme.hpp).
+# Palette (keep in step with winui/theme.hpp).
 HEADER_TOP = (16, 42, 74)
 HEADER_BOTTOM = (11, 31, 56)
 NAV_BG = (19, 40, 66)

@@ -312,9 +312,10 @@ class ModuleWindow final : public winui::Window, private winui::ListModel {
                            left, top, right - left, du.Y(10)));
     moduleList_.Create(hwnd(), kIdModuleList, LVS_SHAREIMAGELISTS | LVS_SINGLESEL, *this, theme());
     ShowWindow(moduleList_.hwnd(), SW_HIDE);
-    static constexpr winui::ListColumn kColumns[] = {
-        {L"Name", false, 120}, {L"Description", false, 170}, {L"Location", false, 300}};
-    moduleList_.AddColumns(kColumns);
+    const winui::Theme& t = theme();  // widths at 96 DPI, scaled to the window's
+    const winui::ListColumn columns[] = {
+        {L"Name", false, t.Scale(120)}, {L"Description", false, t.Scale(170)}, {L"Location", false, t.Scale(300)}};
+    moduleList_.AddColumns(columns);
     ListView_SetImageList(moduleList_.hwnd(), SystemImageList(true), LVSIL_SMALL);
     moduleList_.Reload();
     Place(moduleList_.hwnd(), left, top + du.Y(13), right - left,

@@ -114,12 +114,14 @@ class ProcessPanel final : public winui::Window, private winui::ListModel {
 
   bool OnCreate() override {
     list_.Create(hwnd(), kIdProcessList, LVS_SHAREIMAGELISTS, *this, theme());
-    static constexpr winui::ListColumn kColumns[] = {
-        {kProcessColumns[0].heading, false, 120}, {kProcessColumns[1].heading, false, 260},
-        {kProcessColumns[2].heading, true, 100},  {kProcessColumns[3].heading, true, 70},
-        {kProcessColumns[4].heading, true, 50},   {kProcessColumns[5].heading, true, 90},
+    // Widths at 96 DPI, scaled to the window's.
+    const winui::Theme& t = theme();
+    const winui::ListColumn columns[] = {
+        {kProcessColumns[0].heading, false, t.Scale(120)}, {kProcessColumns[1].heading, false, t.Scale(260)},
+        {kProcessColumns[2].heading, true, t.Scale(100)},  {kProcessColumns[3].heading, true, t.Scale(70)},
+        {kProcessColumns[4].heading, true, t.Scale(50)},   {kProcessColumns[5].heading, true, t.Scale(90)},
     };
-    list_.AddColumns(kColumns);
+    list_.AddColumns(columns);
     ListView_SetImageList(list_.hwnd(), SystemImageList(true), LVSIL_SMALL);
     // The list above the information box, both as wide as the panel.
     const winui::DialogUnits& du = theme().Units();

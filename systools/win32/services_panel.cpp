@@ -41,11 +41,13 @@ class ServicesPanel final : public winui::Window, private winui::ListModel {
 
   bool OnCreate() override {
     list_.Create(hwnd(), kIdServiceList, LVS_SINGLESEL, *this, theme());
-    static constexpr winui::ListColumn kColumns[] = {{L"Service Name", false, 120},
-                                                     {L"Description", false, 200},
-                                                     {L"Status", false, 70},
-                                                     {L"Path", false, 300}};
-    list_.AddColumns(kColumns);
+    // Widths at 96 DPI, scaled to the window's.
+    const winui::Theme& t = theme();
+    const winui::ListColumn columns[] = {{L"Service Name", false, t.Scale(120)},
+                                         {L"Description", false, t.Scale(200)},
+                                         {L"Status", false, t.Scale(70)},
+                                         {L"Path", false, t.Scale(300)}};
+    list_.AddColumns(columns);
     menu_.Add(ServiceCommand(ServiceMenuItem::Start), L"Start");
     menu_.Add(ServiceCommand(ServiceMenuItem::Stop), L"Stop");
     menu_.AddSeparator();

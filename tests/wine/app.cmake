@@ -2,10 +2,9 @@
 if(KESTRO_WINDOWS AND TARGET kestro_antivirus)
   # Clicks pages and buttons and answers message boxes of the running program
   # (the screenshot script uses it).
-  add_executable(kestro_app_driver app_driver_main.cpp ${CMAKE_SOURCE_DIR}/app/win32/tools_tab_strip.cpp
-                 ${CMAKE_SOURCE_DIR}/app/win32/ui_theme.cpp)
+  add_executable(kestro_app_driver app_driver_main.cpp)
   target_include_directories(kestro_app_driver PRIVATE ${CMAKE_SOURCE_DIR})
-  target_link_libraries(kestro_app_driver PRIVATE kestro_test_support user32 gdi32 msimg32)
+  target_link_libraries(kestro_app_driver PRIVATE kestro_test_support user32 gdi32)
   target_link_options(kestro_app_driver PRIVATE -municode)
   kestro_setup_target(kestro_app_driver)
   set_target_properties(kestro_app_driver PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -59,4 +58,12 @@ if(KESTRO_WINDOWS AND TARGET kestro_antivirus)
   add_dependencies(wine_app_libraries_test KESTROGui KESTROInet KESTROEngine KESTROKeyboard kestro_databases)
   # It sets the machine-wide "UpdateServer", as the update page's test does.
   set_property(TEST wine_app_libraries_test APPEND PROPERTY RESOURCE_LOCK kestro_update_server_setting)
+endif()
+
+if(KESTRO_WINDOWS AND TARGET kestro_app_windows)
+  # The main window in-process, driven with keys only. It reads and writes the
+  # program's settings key, as the program does: never beside the program's tests.
+  kestro_test(wine_app_keyboard_test SOURCES app_keyboard_test.cpp systools_comctl6.rc DEPS kestro_app_windows
+              TIMEOUT 300)
+  set_tests_properties(wine_app_keyboard_test PROPERTIES RESOURCE_LOCK kestro_program)
 endif()

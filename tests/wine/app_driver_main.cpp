@@ -25,13 +25,15 @@
 //
 // Exit status 0 on success, 1 when the window was not found in time, 2 on bad use.
 #include <windows.h>
+// The Windows headers below build on the types above.
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <string>
 
-#include "app/win32/tools_tab_strip.hpp"
+#include "app/win32/main_layout.hpp"
 #include "app/win32/tray_host.hpp"
 #include "tests/support/lnk_builder.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -40,8 +42,15 @@
 namespace {
 
 constexpr const wchar_t* kMainClass = L"KestroMainWindow";
-constexpr int kNavTop = 72;
-constexpr int kNavEntryHeight = 44;
+
+// A length of the program's 96-DPI layout at the screen's DPI (the program runs
+// in the same prefix, so at the same DPI).
+int Scaled(int pixelsAt96) {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return MulDiv(pixelsAt96, dpi > 0 ? dpi : 96, 96);
+}
 
 HWND WaitFor(const wchar_t* className, const wchar_t* title, double seconds, bool visible) {
   const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(seconds * 1000);
@@ -183,21 +192,23 @@ int wmain(int argc, wchar_t** argv) {
   }
   HWND main = FindWindowW(kMainClass, nullptr);
   if (command == L"page" && argc == 3) {
-    if (main == nullptr) return 1;
+    HWND column = main != nullptr ? FindWindowExW(main, nullptr, L"KestroNavColumn", nullptr) : nullptr;
+    if (column == nullptr) return 1;
+    namespace layout = kestro::app::layout;
     const int index = _wtoi(argv[2]);
-    const LPARAM at = MAKELPARAM(90, kNavTop + index * kNavEntryHeight + kNavEntryHeight / 2);
-    PostMessageW(main, WM_MOUSEMOVE, 0, at);
-    PostMessageW(main, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    PostMessageW(main, WM_LBUTTONUP, 0, at);
+    const LPARAM at = MAKELPARAM(Scaled(layout::kNavWidth / 2),
+                                 Scaled(layout::kNavTop + index * layout::kNavEntryHeight + layout::kNavEntryHeight / 2));
+    PostMessageW(column, WM_MOUSEMOVE, 0, at);
+    PostMessageW(column, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(column, WM_LBUTTONUP, 0, at);
     return 0;
   }
   if (command == L"tools-tab" && argc == 3) {
     HWND tools = main != nullptr ? FindWindowExW(main, nullptr, L"KestroToolsPage", nullptr) : nullptr;
-    if (tools == nullptr) return 1;
-    const RECT tab = kestro::app::ToolsTabRect(_wtoi(argv[2]));
-    const LPARAM at = MAKELPARAM((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
-    PostMessageW(tools, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    PostMessageW(tools, WM_LBUTTONUP, 0, at);
+    HWND strip = tools != nullptr ? FindWindowExW(tools, nullptr, L"SysTabControl32", nullptr) : nullptr;
+    if (strip == nullptr) return 1;
+    // Moving the focus to a tab selects it and tells the page, as a click does.
+    PostMessageW(strip, TCM_SETCURFOCUS, static_cast<WPARAM>(_wtoi(argv[2]) - 1), 0);
     return 0;
   }
   if (command == L"wait-button" && argc == 5) {

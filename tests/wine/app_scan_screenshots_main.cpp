@@ -3,6 +3,8 @@
 // the pictures into PNG files):
 //   kestro_app_scan_screenshots.exe PROGRAM_FOLDER WORK_FOLDER OUTPUT_FOLDER
 #include <windows.h>
+// The Windows headers below build on the types above.
+#include <commctrl.h>
 
 #include <cstdio>
 #include <thread>
@@ -106,18 +108,14 @@ int wmain(int argc, wchar_t** argv) {
   Quarantine(list, 0, windows->scanPage);
   Quarantine(list, 1, windows->scanPage);
   Settle();
-  // Navigation entry 3 (the tools page), then its fourth tab.
-  ClickAt(windows->main, 90, 56 + 16 + 3 * 44 + 22);
+  // Navigation entry 3 (the tools page; the column is a child of its own, laid
+  // out at 96 DPI here), then its fourth tab.
+  HWND column = FindWindowExW(windows->main, nullptr, L"KestroNavColumn", nullptr);
+  ClickAt(column, 90, 16 + 3 * 44 + 22);
   Settle();
-  // The tools page draws its own tab strip: click along its row until the
-  // quarantine panel shows.
+  // Moving the strip's focus to a tab selects it and tells the page, as a click does.
   HWND tools = GetParent(windows->quarantinePanel);
-  RECT client{};
-  GetClientRect(tools, &client);
-  for (int x = client.right - 16; x > 0 && !IsWindowVisible(windows->quarantinePanel); x -= 24) {
-    ClickAt(tools, x, 30);
-    std::this_thread::sleep_for(150ms);
-  }
+  PostMessageW(FindWindowExW(tools, nullptr, WC_TABCONTROLW, nullptr), TCM_SETCURFOCUS, 3, 0);
   Settle();
   if (!Save(out, "quarantine-page", windows->main)) status = 1;
   return status;

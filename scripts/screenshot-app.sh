@@ -13,6 +13,8 @@
 # program's settings in that prefix start from their defaults, and the prefix's
 # DPI is set back to 96 at the end.
 set -euo pipefail
+shot_name=screenshot-app
+. "$(dirname "$0")/screenshot-common.sh"
 usage() { sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; }
 dpis=()
 while [ $# -gt 0 ]; do
@@ -25,19 +27,11 @@ while [ $# -gt 0 ]; do
 done
 [ $# -ge 1 ] || { usage; exit 2; }
 [ ${#dpis[@]} -gt 0 ] || dpis=(96)
-tree=$(cd "$1" && pwd)
-out=${2:-$(dirname "$0")/../docs/screenshots}
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
+shot_folders "$1" "${2:-$(dirname "$0")/../docs/screenshots}"
 program="$tree/out/KESTRO Antivirus.exe"
 driver="$tree/tests/kestro_app_driver.exe"
-for needed in "$program" "$driver"; do
-  if [ ! -f "$needed" ]; then
-    echo "screenshot-app: missing $needed (build kestro_antivirus and kestro_app_driver first)" >&2
-    exit 1
-  fi
-done
-command -v import >/dev/null || { echo "screenshot-app: 'import' (imagemagick) is needed" >&2; exit 1; }
+shot_need "build kestro_antivirus and kestro_app_driver first" "$program" "$driver"
+shot_need_tool import
 export WINEPREFIX="$tree/wineprefix"
 run() { "$tree/wine-run.sh" "$@" 2>/dev/null | tr -d '\r'; }
 
@@ -109,8 +103,7 @@ inner() {
   run cmd /c exit 0 >/dev/null || true
   local status=0
   for dpi in "${dpis[@]}"; do
-    wineserver -k || true
-    wineserver -w || true
+    shot_end_wine
     set_dpi "$dpi"
     wineserver -p 60 || true
     suffix=""
@@ -118,17 +111,11 @@ inner() {
     photograph || status=1
   done
   set_dpi 96
-  wineserver -k || true
-  wineserver -w || true
+  shot_end_wine
   return $status
 }
 
-if [ -n "${KESTRO_SCREENSHOT_IN_XVFB:-}" ]; then
-  inner
-else
-  export KESTRO_SCREENSHOT_IN_XVFB=1
-  # Room for the main window at 144 DPI (1227 by 917 pixels).
-  args=()
-  for dpi in "${dpis[@]}"; do args+=(--dpi "$dpi"); done
-  exec xvfb-run -a -s "-screen 0 1600x1200x24" "$0" "${args[@]}" "$tree" "$out"
-fi
+# Room for the main window at 144 DPI (1227 by 917 pixels).
+args=()
+for dpi in "${dpis[@]}"; do args+=(--dpi "$dpi"); done
+shot_run_in_display 1600x1200x24 "${args[@]}" "$tree" "$out"

@@ -7,22 +7,14 @@
 # BUILD_TREE/screenshots) as keyboard.png and context-menu.png. Runs inside its
 # own virtual display with the tree's own Wine prefix.
 set -euo pipefail
-if [ "${1:-}" = "-h" ] || [ "${1:-}" = "--help" ] || [ $# -lt 1 ]; then
-  sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
-  [ $# -ge 1 ] && exit 0 || exit 2
-fi
-tree=$(cd "$1" && pwd)
-out=${2:-$tree/screenshots}
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
+shot_name=screenshot-com
+. "$(dirname "$0")/screenshot-common.sh"
+shot_help_or_usage 9 "$@"
+shot_folders "$1" "${2:-$1/screenshots}"
 helper="$tree/tests/kestro_com_screenshot.exe"
-for needed in "$helper" "$tree/out/KESTROKeyboard.dll" "$tree/out/KESTROExtc.dll"; do
-  if [ ! -f "$needed" ]; then
-    echo "screenshot-com: missing $needed (build KESTROKeyboard KESTROExtc kestro_com_screenshot first)" >&2
-    exit 1
-  fi
-done
-command -v import >/dev/null || { echo "screenshot-com: 'import' (imagemagick) is needed" >&2; exit 1; }
+shot_need "build KESTROKeyboard KESTROExtc kestro_com_screenshot first" \
+  "$helper" "$tree/out/KESTROKeyboard.dll" "$tree/out/KESTROExtc.dll"
+shot_need_tool import
 export WINEPREFIX="$tree/wineprefix"
 
 inner() {
@@ -44,14 +36,8 @@ inner() {
     fi
     wait "$pid" || { echo "screenshot-com: the $mode helper failed" >&2; status=1; }
   done
-  wineserver -k || true
-  wineserver -w || true
+  shot_end_wine
   return $status
 }
 
-if [ -n "${KESTRO_SCREENSHOT_IN_XVFB:-}" ]; then
-  inner
-else
-  export KESTRO_SCREENSHOT_IN_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$tree" "$out"
-fi
+shot_run_in_display 1024x768x24 "$tree" "$out"

@@ -8,19 +8,13 @@
 # quarantine-page.png. Runs inside its own virtual display with the tree's own
 # Wine prefix.
 set -euo pipefail
-if [ "${1:-}" = "-h" ] || [ "${1:-}" = "--help" ] || [ $# -lt 1 ]; then
-  sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
-  [ $# -ge 1 ] && exit 0 || exit 2
-fi
-tree=$(cd "$1" && pwd)
-out=${2:-$tree/screenshots}
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
+shot_name=screenshot-scan-page
+. "$(dirname "$0")/screenshot-common.sh"
+shot_help_or_usage 9 "$@"
+shot_folders "$1" "${2:-$1/screenshots}"
 helper="$tree/tests/kestro_app_scan_screenshots.exe"
-for needed in "$helper" "$tree/out/KESTRO Antivirus.exe"; do
-  [ -f "$needed" ] || { echo "screenshot-scan-page: missing $needed" >&2; exit 1; }
-done
-command -v convert >/dev/null || { echo "screenshot-scan-page: 'convert' (imagemagick) is needed" >&2; exit 1; }
+shot_need "build kestro_antivirus and kestro_app_scan_screenshots first" "$helper" "$tree/out/KESTRO Antivirus.exe"
+shot_need_tool convert
 export WINEPREFIX="$tree/wineprefix"
 
 inner() {
@@ -39,15 +33,9 @@ inner() {
     name=$(basename "$bmp" .bmp)
     convert "$bmp" "$out/$name.png" && echo "saved $out/$name.png"
   done
-  wineserver -k || true
-  wineserver -w || true
+  shot_end_wine
   rm -rf "$work"
   return $status
 }
 
-if [ -n "${KESTRO_SCREENSHOT_IN_XVFB:-}" ]; then
-  inner
-else
-  export KESTRO_SCREENSHOT_IN_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$tree" "$out"
-fi
+shot_run_in_display 1024x768x24 "$tree" "$out"

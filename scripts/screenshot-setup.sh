@@ -8,23 +8,14 @@
 # its own (BUILD_TREE/wineprefix-setup), which the install goes into; the
 # program is never started.
 set -euo pipefail
-if [ "${1:-}" = "-h" ] || [ "${1:-}" = "--help" ] || [ $# -lt 1 ]; then
-  sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
-  [ $# -ge 1 ] && exit 0 || exit 2
-fi
-tree=$(cd "$1" && pwd)
-out=${2:-$(dirname "$0")/../docs/screenshots}
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
+shot_name=screenshot-setup
+. "$(dirname "$0")/screenshot-common.sh"
+shot_help_or_usage 9 "$@"
+shot_folders "$1" "${2:-$(dirname "$0")/../docs/screenshots}"
 driver="$tree/tests/kestro_app_driver.exe"
 setup=$(ls "$tree"/dist/KESTRO-Antivirus-*-x64-setup.exe 2>/dev/null | head -n 1 || true)
-for needed in "$setup" "$driver"; do
-  if [ -z "$needed" ] || [ ! -f "$needed" ]; then
-    echo "screenshot-setup: missing ${needed:-the setup} (build kestro_setup and kestro_app_driver first)" >&2
-    exit 1
-  fi
-done
-command -v import >/dev/null || { echo "screenshot-setup: 'import' (imagemagick) is needed" >&2; exit 1; }
+shot_need "build kestro_setup and kestro_app_driver first" "$setup" "$driver"
+shot_need_tool import
 export WINEPREFIX="$tree/wineprefix-setup"
 export WINEDEBUG=-all WINEARCH=win64
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
@@ -72,15 +63,9 @@ inner() {
     status=1
   fi
   # The finish page is left unanswered: the program is not started.
-  wineserver -k || true
-  wineserver -w || true
+  shot_end_wine
   wait "$pid" || true
   return $status
 }
 
-if [ -n "${KESTRO_SCREENSHOT_IN_XVFB:-}" ]; then
-  inner
-else
-  export KESTRO_SCREENSHOT_IN_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$tree" "$out"
-fi
+shot_run_in_display 1024x768x24 "$tree" "$out"

@@ -7,21 +7,13 @@
 # process-detail.png and process-modules.png. Runs inside its own virtual
 # display with the tree's own Wine prefix.
 set -euo pipefail
-if [ "${1:-}" = "-h" ] || [ "${1:-}" = "--help" ] || [ $# -lt 1 ]; then
-  sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
-  [ $# -ge 1 ] && exit 0 || exit 2
-fi
-tree=$(cd "$1" && pwd)
-source_dir=$(cd "$(dirname "$0")/.." && pwd)
-out=${2:-$source_dir/docs/screenshots}
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
+shot_name=screenshot-systools
+. "$(dirname "$0")/screenshot-common.sh"
+shot_help_or_usage 9 "$@"
+shot_folders "$1" "${2:-$(dirname "$0")/../docs/screenshots}"
 helper="$tree/tests/kestro_systools_screenshot.exe"
-if [ ! -f "$helper" ]; then
-  echo "screenshot-systools: missing $helper (build kestro_systools_screenshot first)" >&2
-  exit 1
-fi
-command -v convert >/dev/null || { echo "screenshot-systools: 'convert' (imagemagick) is needed" >&2; exit 1; }
+shot_need "build kestro_systools_screenshot first" "$helper"
+shot_need_tool convert
 export WINEPREFIX="$tree/wineprefix"
 
 inner() {
@@ -41,14 +33,8 @@ inner() {
     fi
   done
   rm -rf "$work"
-  wineserver -k || true
-  wineserver -w || true
+  shot_end_wine
   return $status
 }
 
-if [ -n "${KESTRO_SCREENSHOT_IN_XVFB:-}" ]; then
-  inner
-else
-  export KESTRO_SCREENSHOT_IN_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$tree" "$out"
-fi
+shot_run_in_display 1024x768x24 "$tree" "$out"

@@ -8,23 +8,14 @@
 # go to OUTPUT_FOLDER (default docs/screenshots) as tray-balloon.png and
 # tray-menu.png. Runs in its own virtual display.
 set -euo pipefail
-if [ "${1:-}" = "-h" ] || [ "${1:-}" = "--help" ] || [ $# -lt 1 ]; then
-  sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
-  [ $# -ge 1 ] && exit 0 || exit 2
-fi
-tree=$(cd "$1" && pwd)
-out=${2:-$(dirname "$0")/../docs/screenshots}
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
+shot_name=screenshot-tray
+. "$(dirname "$0")/screenshot-common.sh"
+shot_help_or_usage 9 "$@"
+shot_folders "$1" "${2:-$(dirname "$0")/../docs/screenshots}"
 program="$tree/out/KESTRO Antivirus.exe"
 driver="$tree/tests/kestro_app_driver.exe"
-for needed in "$program" "$driver"; do
-  if [ ! -f "$needed" ]; then
-    echo "screenshot-tray: missing $needed (build kestro_antivirus and kestro_app_driver first)" >&2
-    exit 1
-  fi
-done
-command -v import >/dev/null || { echo "screenshot-tray: 'import' (imagemagick) is needed" >&2; exit 1; }
+shot_need "build kestro_antivirus and kestro_app_driver first" "$program" "$driver"
+shot_need_tool import
 export WINEPREFIX="$tree/wineprefix"
 run() { "$tree/wine-run.sh" "$@" 2>/dev/null | tr -d '\r'; }
 stick='C:\kestro-screenshot-stick'
@@ -70,14 +61,8 @@ inner() {
   wait "$pid" || true
   run reg delete "$run_key" /v "KESTRO Antivirus" /f >/dev/null || true
   rm -rf "$stick_unix"
-  wineserver -k || true
-  wineserver -w || true
+  shot_end_wine
   return $status
 }
 
-if [ -n "${KESTRO_SCREENSHOT_IN_XVFB:-}" ]; then
-  inner
-else
-  export KESTRO_SCREENSHOT_IN_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$tree" "$out"
-fi
+shot_run_in_display 1024x768x24 "$tree" "$out"

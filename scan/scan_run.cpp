@@ -227,7 +227,10 @@ void ScanRun::VisitFile(const WalkFolder& folder, platform::FolderListing& listi
   checkpoint_.WaitWhilePaused();
   ++counter;
   const std::string_view name = listing.Name();
-  observer_.FileVisited(ShortenScanPath(folder.text, name, kSeparator));
+  if (observer_.WantsVisitedPath()) {
+    ShortenScanPathInto(label_, folder.text, name, kSeparator);
+    observer_.FileVisited(label_);
+  }
   state_.FilesScanned = counter;
   int percent = 0;
   if (state_.TotalFiles > 0) {

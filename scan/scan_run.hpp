@@ -44,7 +44,11 @@ class ScanObserver {
   // The scanning walk begins.
   virtual void WalkStarted() {}
   // The walk visits a file: its path as shown (a long one shortened by ShortenScanPath).
+  // The view lasts only for the call.
   virtual void FileVisited(std::string_view /*shownPath*/) {}
+  // False when FileVisited would not use the path: the walk then does not build
+  // the label at all.
+  virtual bool WantsVisitedPath() const { return true; }
   // After each visited file: the bar's percent of the counted files (0 without
   // a count), and the files and archive members scanned so far.
   virtual void Progress(int /*percent*/, std::uint64_t /*scanned*/) {}
@@ -205,6 +209,7 @@ class ScanRun {
   ScanOptions options_;
   std::string finishMessage_;
   std::string pathText_;  // the visited file's path as UTF-8, reused from file to file
+  std::string label_;     // the visited file's shown path, reused from file to file
 };
 
 }  // namespace kestro::scan

@@ -13,24 +13,29 @@ std::string FinishStatus(std::string_view message) {
   return "STATUS : [ " + std::string(message) + " ]";
 }
 
-std::string ShortenScanPath(std::string_view folder, std::string_view fileName, char separator) {
-  std::string full(folder);
-  full += fileName;
-  if (io::Utf8Length(full) < 41) return full;
+void ShortenScanPathInto(std::string& shown, std::string_view folder, std::string_view fileName, char separator) {
+  // Built in the caller's buffer: the walk labels every file it visits, and a
+  // buffer kept from file to file makes that cost no allocation.
+  shown.assign(folder).append(fileName);
+  if (io::Utf8Length(shown) < 41) return;
   // The first separator found from the fourth character on (1-based), inclusive.
-  std::string head;
+  std::string_view head;
   const std::size_t fourth = io::Utf8Offset(folder, 3);
   if (fourth < folder.size()) {
     const std::size_t at = folder.find(separator, fourth);
-    if (at != std::string_view::npos) head = std::string(folder.substr(0, at + 1));
+    if (at != std::string_view::npos) head = folder.substr(0, at + 1);
   }
-  std::string shown = head + "..." + separator;
+  shown.assign(head).append("...").push_back(separator);
   if (io::Utf8Length(fileName) <= 19) {
-    shown += fileName;
+    shown.append(fileName);
   } else {
-    shown += "...";
-    shown += io::Utf8Tail(fileName, 15);
+    shown.append("...").append(io::Utf8Tail(fileName, 15));
   }
+}
+
+std::string ShortenScanPath(std::string_view folder, std::string_view fileName, char separator) {
+  std::string shown;
+  ShortenScanPathInto(shown, folder, fileName, separator);
   return shown;
 }
 

@@ -36,6 +36,8 @@ std::string FinishStatus(std::string_view message);
 // characters, else "..." and its last 15 characters. `separator` is "\" on
 // Windows and "/" elsewhere.
 std::string ShortenScanPath(std::string_view folder, std::string_view fileName, char separator);
+// The same label written over `shown`, whose storage is reused.
+void ShortenScanPathInto(std::string& shown, std::string_view folder, std::string_view fileName, char separator);
 
 // True for a member name longer than 40 characters: the archive label shows it
 // shortened; shorter names go to the scan-path label as they are.

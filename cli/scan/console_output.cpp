@@ -131,14 +131,15 @@ void ConsoleProgress::Counted(std::uint32_t files, std::uint32_t) {
   Draw(false);
 }
 
-void ConsoleProgress::FileVisited(std::string_view shownPath) { path_ = std::string(shownPath); }
+// Assigned over the kept string: no allocation once it has grown to a long path.
+void ConsoleProgress::FileVisited(std::string_view shownPath) { path_.assign(shownPath); }
 
 void ConsoleProgress::Progress(int, std::uint64_t scanned) { Scanned(scanned); }
 
 void ConsoleProgress::ArchiveMemberScanned(std::string_view memberName, std::uint64_t scanned) {
   // The line shows a member's name when it is short, as the window's scan-path
   // label does; a long one leaves the archive's own path.
-  if (!scan::IsLongMemberName(memberName)) path_ = std::string(memberName);
+  if (!scan::IsLongMemberName(memberName)) path_.assign(memberName);
   Scanned(scanned);
 }
 

@@ -63,6 +63,8 @@ class ConsoleProgress final : public scan::ScanObserver {
   ConsoleProgress(std::ostream& err, bool live, bool quiet, const ConsoleDetections& detections);
   void Counted(std::uint32_t files, std::uint32_t folders) override;
   void FileVisited(std::string_view shownPath) override;
+  // Only the live progress line shows the path.
+  bool WantsVisitedPath() const override { return live_; }
   void Progress(int percent, std::uint64_t scanned) override;
   void ArchiveMemberScanned(std::string_view memberName, std::uint64_t scanned) override;
   void Finished(const scan::ScanState& state, std::string_view message) override;

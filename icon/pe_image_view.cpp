@@ -18,23 +18,34 @@ constexpr std::uint32_t kMaxSections = 96;
 
 }  // namespace
 
-std::optional<Bytes> PeImageView::ReadFile(std::uint64_t offset, std::uint32_t length) {
+std::optional<std::span<const std::uint8_t>> PeImageView::ViewFile(std::uint64_t offset, std::uint32_t length,
+                                                                   Bytes& scratch) {
   constexpr auto kMaxPos = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
-  if (length == 0) return Bytes{};
+  if (length == 0) return std::span<const std::uint8_t>{};
   if (offset + 1 > kMaxPos || length > kMaxPos) return std::nullopt;
-  Bytes out;
-  const std::int32_t got = reader_.ReadAt(static_cast<std::int32_t>(offset + 1),
-                                          static_cast<std::int32_t>(length), out);
-  if (got < 0 || static_cast<std::uint32_t>(got) != length || out.size() != length) return std::nullopt;
-  return out;
+  const std::span<const std::uint8_t> view =
+      reader_.ViewAt(static_cast<std::int32_t>(offset + 1), static_cast<std::int32_t>(length), scratch);
+  if (view.size() != length) return std::nullopt;
+  return view;
+}
+
+std::optional<Bytes> PeImageView::ReadFile(std::uint64_t offset, std::uint32_t length) {
+  Bytes scratch;
+  const auto view = ViewFile(offset, length, scratch);
+  if (!view) return std::nullopt;
+  if (view->data() == scratch.data()) return scratch;
+  return Bytes(view->begin(), view->end());
 }
 
 PeImageView::OpenResult PeImageView::Open(std::uint32_t directoryIndex) {
-  const auto dos = ReadFile(0, 64);
+  // The headers are looked at in place where the reader holds them; each has
+  // its own scratch, as they are used together.
+  Bytes dosScratch, ntScratch, optionalScratch, tableScratch;
+  const auto dos = ViewFile(0, 64, dosScratch);
   if (!dos || LoadU16(*dos, 0) != kMz) return OpenResult::NotPe;
   const std::uint32_t lfanew = *LoadU32(*dos, 60);
   // Signature, file header and the magic of the optional header.
-  const auto nt = ReadFile(lfanew, 26);
+  const auto nt = ViewFile(lfanew, 26, ntScratch);
   if (!nt || LoadU32(*nt, 0) != kPeSignature) return OpenResult::NotPe;
   const std::uint16_t magic = *LoadU16(*nt, 24);
   if (magic != kMagicPe32 && magic != kMagicPe32Plus) return OpenResult::NotPe;
@@ -42,7 +53,7 @@ PeImageView::OpenResult PeImageView::Open(std::uint32_t directoryIndex) {
   const std::uint32_t sectionCount = *LoadU16(*nt, 6);
   const std::uint32_t optionalSize = *LoadU16(*nt, 20);
   if (sectionCount > kMaxSections) return OpenResult::Malformed;
-  const auto optional = ReadFile(static_cast<std::uint64_t>(lfanew) + 24, optionalSize);
+  const auto optional = ViewFile(static_cast<std::uint64_t>(lfanew) + 24, optionalSize, optionalScratch);
   if (!optional) return OpenResult::Malformed;
 
   // Offsets inside the optional header differ between the two magics.
@@ -59,9 +70,10 @@ PeImageView::OpenResult PeImageView::Open(std::uint32_t directoryIndex) {
   }
 
   const std::uint64_t tableAt = static_cast<std::uint64_t>(lfanew) + 24 + optionalSize;
-  const auto table = ReadFile(tableAt, sectionCount * kSectionRecordSize);
+  const auto table = ViewFile(tableAt, sectionCount * kSectionRecordSize, tableScratch);
   if (!table) return OpenResult::Malformed;
   sections_.clear();
+  sections_.reserve(sectionCount);
   for (std::uint32_t i = 0; i < sectionCount; ++i) {
     const std::uint64_t rec = static_cast<std::uint64_t>(i) * kSectionRecordSize;
     Section s;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "io/cls_file.hpp"
@@ -46,6 +47,8 @@ class PeImageView {
   };
 
   std::optional<Bytes> ReadFile(std::uint64_t offset, std::uint32_t length);
+  // The same bytes as a view (see PositionedReader::ViewAt).
+  std::optional<std::span<const std::uint8_t>> ViewFile(std::uint64_t offset, std::uint32_t length, Bytes& scratch);
 
   PositionedReader& reader_;
   std::uint32_t sizeOfHeaders_ = 0;

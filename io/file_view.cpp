@@ -177,6 +177,11 @@ std::int32_t FileView::ReadAt(std::int32_t startPos, std::int32_t length, Bytes&
   return static_cast<std::int32_t>(out.size());
 }
 
+std::span<const std::uint8_t> FileView::ViewAt(std::int32_t startPos, std::int32_t length, Bytes&) {
+  if (ReadRefusal(size_, startPos, length) != 0) return {};
+  return Window(startPos, length);
+}
+
 std::int32_t FileView::PeProbe() {
   if (!probe_) probe_ = mdlPE::ProbePE(*this);
   return *probe_;

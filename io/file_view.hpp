@@ -73,6 +73,7 @@ class FileView final : public PositionedReader {
 
   // Copying read with the file access results (count or negative refusal code).
   std::int32_t ReadAt(std::int32_t startPos, std::int32_t length, Bytes& out) override;
+  std::span<const std::uint8_t> ViewAt(std::int32_t startPos, std::int32_t length, Bytes& scratch) override;
 
   // The same window without copying; empty when refused or unreadable. The span
   // stays valid for the life of the view.

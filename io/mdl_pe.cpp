@@ -45,18 +45,22 @@ bool ReadBlockOfFile(const std::filesystem::path& path, std::int32_t startPos, s
 }
 
 std::int32_t ProbePE(PositionedReader& reader) {
-  Bytes block;
-  if (reader.ReadAt(1, kDosHeaderSize, block) <= 0) return 0;
+  // Views where the reader holds the bytes: probing a file copies nothing.
+  Bytes scratch;
+  std::span<const std::uint8_t> block = reader.ViewAt(1, kDosHeaderSize, scratch);
+  if (block.empty()) return 0;
   if (LoadU16(block, 0).value_or(0) != 0x5A4D) return 0;
   const std::int32_t eLfanew = LoadI32(block, kLfanewOffset).value_or(0);
   // Positions are 1-based; e_lfanew is a 0-based offset. An offset at the top of
   // the 32-bit range has no 1-based position and cannot be a header.
   if (eLfanew < 0 || eLfanew > INT32_MAX - kNtHeadersSize - 1) return 0;
 
-  if (reader.ReadAt(eLfanew + 1, 4, block) <= 0) return 0;
+  block = reader.ViewAt(eLfanew + 1, 4, scratch);
+  if (block.empty()) return 0;
   if (LoadU16(block, 0).value_or(0) != 0x4550) return 0;
 
-  if (reader.ReadAt(eLfanew + 5, kFileHeaderSize, block) <= 0) return 0;
+  block = reader.ViewAt(eLfanew + 5, kFileHeaderSize, scratch);
+  if (block.empty()) return 0;
   const auto characteristics = LoadU16(block, kNtCharacteristics - 4);
   if (!characteristics || (*characteristics & kImageFile32BitMachine) == 0) return 0;
   return eLfanew;
@@ -69,8 +73,9 @@ std::int32_t ProbePE(std::int32_t handle) {
 
 std::string LastSectionHeadText(PositionedReader& reader, std::int32_t eLfanew) {
   if (eLfanew < 0 || eLfanew > INT32_MAX - kNtHeadersSize - 1) return {};
-  Bytes block;
-  if (reader.ReadAt(eLfanew + 1, kNtHeadersSize, block) <= 0) return {};
+  Bytes scratch;
+  std::span<const std::uint8_t> block = reader.ViewAt(eLfanew + 1, kNtHeadersSize, scratch);
+  if (block.empty()) return {};
   const std::int16_t sections = LoadI16(block, kNtNumberOfSections).value_or(0);
   if (sections <= 0) return {};
 
@@ -79,14 +84,13 @@ std::string LastSectionHeadText(PositionedReader& reader, std::int32_t eLfanew) 
   const std::int64_t lastRecordPos = static_cast<std::int64_t>(eLfanew) + kNtHeadersSize +
                                      static_cast<std::int64_t>(sections - 1) * kSectionRecordSize + 1;
   if (lastRecordPos > INT32_MAX) return {};
-  if (reader.ReadAt(static_cast<std::int32_t>(lastRecordPos), kSectionRecordSize, block) !=
-      kSectionRecordSize) {
-    return {};
-  }
+  block = reader.ViewAt(static_cast<std::int32_t>(lastRecordPos), kSectionRecordSize, scratch);
+  if (block.size() != static_cast<std::size_t>(kSectionRecordSize)) return {};
   SectionRecord last;
   ParseSectionRecord(block, last);
   if (last.PointerToRawData < 0 || last.PointerToRawData == INT32_MAX) return {};
-  if (reader.ReadAt(last.PointerToRawData + 1, 9, block) <= 0) return {};
+  block = reader.ViewAt(last.PointerToRawData + 1, 9, scratch);
+  if (block.empty()) return {};
   return HexOfBytes(block);
 }
 

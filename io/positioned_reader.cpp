@@ -21,4 +21,11 @@ std::int32_t MemoryReader::ReadAt(std::int32_t startPos, std::int32_t length, By
   return static_cast<std::int32_t>(count);
 }
 
+std::span<const std::uint8_t> MemoryReader::ViewAt(std::int32_t startPos, std::int32_t length, Bytes&) {
+  if (ReadRefusal(Size(), startPos, length) != 0) return {};
+  const std::size_t from = static_cast<std::size_t>(startPos - 1);
+  const std::size_t count = std::min(static_cast<std::size_t>(length), bytes_.size() - from);
+  return bytes_.subspan(from, count);
+}
+
 }  // namespace kestro::checks

@@ -18,6 +18,14 @@ class PositionedReader {
   // Same results as clsFile::VbReadFileB: count read (a read running into the end
   // is cut), or a negative refusal code with `out` empty.
   virtual std::int32_t ReadAt(std::int32_t startPos, std::int32_t length, Bytes& out) = 0;
+  // The bytes ReadAt would give, as a view, empty where it would give none. A
+  // reader that holds the bytes returns a view of its own memory (no copy, no
+  // allocation); the others read into `scratch`. The view lasts as long as the
+  // reader's memory, or until `scratch` changes.
+  virtual std::span<const std::uint8_t> ViewAt(std::int32_t startPos, std::int32_t length, Bytes& scratch) {
+    if (ReadAt(startPos, length, scratch) <= 0) return {};
+    return scratch;
+  }
 };
 
 // Reads through a handle opened by clsFile; does not own the handle.
@@ -38,6 +46,7 @@ class MemoryReader final : public PositionedReader {
   explicit MemoryReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
   std::int64_t Size() const override { return static_cast<std::int64_t>(bytes_.size()); }
   std::int32_t ReadAt(std::int32_t startPos, std::int32_t length, Bytes& out) override;
+  std::span<const std::uint8_t> ViewAt(std::int32_t startPos, std::int32_t length, Bytes& scratch) override;
 
  private:
   std::span<const std::uint8_t> bytes_;

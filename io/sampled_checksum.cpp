@@ -21,9 +21,10 @@ class NoFileReader final : public PositionedReader {
 std::string SampledText(PositionedReader& reader) {
   std::string text;
   text.reserve(72);
-  Bytes one;
+  Bytes scratch;
   for (const std::int32_t pos : kSamplePositions) {
-    const std::uint8_t value = reader.ReadAt(pos, 1, one) == 1 ? one[0] : 0;
+    const std::span<const std::uint8_t> one = reader.ViewAt(pos, 1, scratch);
+    const std::uint8_t value = one.size() == 1 ? one[0] : 0;
     text += std::to_string(value);
   }
   return text;

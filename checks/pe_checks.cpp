@@ -225,8 +225,8 @@ CheckResult PeCheck(FileView& file, const SectionHeadLookup& heads) {
   if (!PassesExtensionListText(file.PathText(), "EXE DLL SYS OCX")) return CheckResult::Miss();
   const std::int32_t eLfanew = file.PeProbe();
   if (eLfanew == 0) return CheckResult::Miss();
-  const std::string head = mdlPE::LastSectionHeadText(file, eLfanew);
-  if (auto name = heads.NameOf(head)) return CheckResult::Hit(std::move(*name));
+  const mdlPE::SectionHeadText head = mdlPE::LastSectionHead(file, eLfanew);
+  if (auto name = heads.NameOf(head.Text())) return CheckResult::Hit(std::move(*name));
   if (CheckResult hit = EntryPointPatternCheck(file)) return hit;
   return SectionHeuristics(file);
 }

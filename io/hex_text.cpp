@@ -20,13 +20,17 @@ std::string HexOfUnsigned(std::uint32_t value) {
 
 std::string HexOfNumber(std::int32_t value) { return HexOfUnsigned(static_cast<std::uint32_t>(value)); }
 
-std::string HexOfBytes(std::span<const std::uint8_t> bytes) {
-  std::string text;
-  text.reserve(bytes.size() * 2);
+char* WriteHexOfBytes(std::span<const std::uint8_t> bytes, char* out) {
   for (const std::uint8_t b : bytes) {
-    text.push_back(kDigits[b >> 4]);
-    text.push_back(kDigits[b & 0xFu]);
+    *out++ = kDigits[b >> 4];
+    *out++ = kDigits[b & 0xFu];
   }
+  return out;
+}
+
+std::string HexOfBytes(std::span<const std::uint8_t> bytes) {
+  std::string text(bytes.size() * 2, '\0');
+  WriteHexOfBytes(bytes, text.data());
   return text;
 }
 

@@ -1,5 +1,7 @@
 #include "io/mdl_pe.hpp"
 
+#include <algorithm>
+
 #include "io/hex_text.hpp"
 #include "io/le_fields.hpp"
 
@@ -71,27 +73,34 @@ std::int32_t ProbePE(std::int32_t handle) {
   return ProbePE(reader);
 }
 
-std::string LastSectionHeadText(PositionedReader& reader, std::int32_t eLfanew) {
-  if (eLfanew < 0 || eLfanew > INT32_MAX - kNtHeadersSize - 1) return {};
+SectionHeadText LastSectionHead(PositionedReader& reader, std::int32_t eLfanew) {
+  if (eLfanew < 0 || eLfanew > INT32_MAX - kNtHeadersSize - 1) return SectionHeadText{};
   Bytes scratch;
   std::span<const std::uint8_t> block = reader.ViewAt(eLfanew + 1, kNtHeadersSize, scratch);
-  if (block.empty()) return {};
+  if (block.empty()) return SectionHeadText{};
   const std::int16_t sections = LoadI16(block, kNtNumberOfSections).value_or(0);
-  if (sections <= 0) return {};
+  if (sections <= 0) return SectionHeadText{};
 
   // The whole table must lie inside the file; its last record is at its end, so
   // reading that record whole proves it.
   const std::int64_t lastRecordPos = static_cast<std::int64_t>(eLfanew) + kNtHeadersSize +
                                      static_cast<std::int64_t>(sections - 1) * kSectionRecordSize + 1;
-  if (lastRecordPos > INT32_MAX) return {};
+  if (lastRecordPos > INT32_MAX) return SectionHeadText{};
   block = reader.ViewAt(static_cast<std::int32_t>(lastRecordPos), kSectionRecordSize, scratch);
-  if (block.size() != static_cast<std::size_t>(kSectionRecordSize)) return {};
+  if (block.size() != static_cast<std::size_t>(kSectionRecordSize)) return SectionHeadText{};
   SectionRecord last;
   ParseSectionRecord(block, last);
-  if (last.PointerToRawData < 0 || last.PointerToRawData == INT32_MAX) return {};
+  if (last.PointerToRawData < 0 || last.PointerToRawData == INT32_MAX) return SectionHeadText{};
   block = reader.ViewAt(last.PointerToRawData + 1, 9, scratch);
-  if (block.empty()) return {};
-  return HexOfBytes(block);
+  if (block.empty()) return SectionHeadText{};
+  SectionHeadText head;
+  const std::span<const std::uint8_t> first = block.first(std::min<std::size_t>(block.size(), 9));
+  head.length = static_cast<std::size_t>(WriteHexOfBytes(first, head.chars.data()) - head.chars.data());
+  return head;
+}
+
+std::string LastSectionHeadText(PositionedReader& reader, std::int32_t eLfanew) {
+  return std::string(LastSectionHead(reader, eLfanew).Text());
 }
 
 std::string LastSectionHeadText(std::int32_t handle, std::int32_t eLfanew) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "io/cls_file.hpp"
 #include "io/positioned_reader.hpp"
@@ -67,6 +68,13 @@ std::int32_t ProbePE(std::int32_t handle);
 // when the file ends earlier); empty when there are no sections, the section
 // table runs past the end, or the raw data lies outside the file.
 std::string LastSectionHeadText(PositionedReader& reader, std::int32_t eLfanew);
+// The same text held in place, so that checking a file allocates nothing for it.
+struct SectionHeadText {
+  std::array<char, 18> chars{};
+  std::size_t length = 0;
+  std::string_view Text() const { return {chars.data(), length}; }
+};
+SectionHeadText LastSectionHead(PositionedReader& reader, std::int32_t eLfanew);
 std::string LastSectionHeadText(std::int32_t handle, std::int32_t eLfanew);
 
 // The 8 name bytes as text with every "." removed; NUL characters stay.

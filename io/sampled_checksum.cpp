@@ -1,5 +1,8 @@
 #include "io/sampled_checksum.hpp"
 
+#include <array>
+#include <string_view>
+
 #include "io/crc32.hpp"
 #include "io/mdl_pe.hpp"
 
@@ -16,22 +19,34 @@ class NoFileReader final : public PositionedReader {
   }
 };
 
-}  // namespace
+// The sampled text in a buffer on the stack: the checksum of every candidate is
+// taken from it without an allocation.
+struct SampledChars {
+  std::array<char, kSamplePositions.size() * 3> chars{};
+  std::size_t length = 0;
+  std::string_view Text() const { return {chars.data(), length}; }
+};
 
-std::string SampledText(PositionedReader& reader) {
-  std::string text;
-  text.reserve(72);
+SampledChars SampleChars(PositionedReader& reader) {
+  SampledChars sampled;
   Bytes scratch;
   for (const std::int32_t pos : kSamplePositions) {
     const std::span<const std::uint8_t> one = reader.ViewAt(pos, 1, scratch);
-    const std::uint8_t value = one.size() == 1 ? one[0] : 0;
-    text += std::to_string(value);
+    const unsigned value = one.size() == 1 ? one[0] : 0;
+    // The decimal digits of a byte, without leading zeros.
+    if (value >= 100) sampled.chars[sampled.length++] = static_cast<char>('0' + value / 100);
+    if (value >= 10) sampled.chars[sampled.length++] = static_cast<char>('0' + value / 10 % 10);
+    sampled.chars[sampled.length++] = static_cast<char>('0' + value % 10);
   }
-  return text;
+  return sampled;
 }
 
+}  // namespace
+
+std::string SampledText(PositionedReader& reader) { return std::string(SampleChars(reader).Text()); }
+
 std::string SampledFileChecksum(PositionedReader& reader) {
-  return clsCRC32{}.StringChecksum(SampledText(reader));
+  return clsCRC32{}.StringChecksum(SampleChars(reader).Text());
 }
 
 std::string SampledFileChecksum(const std::filesystem::path& path) {

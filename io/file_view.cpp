@@ -11,7 +11,7 @@ namespace kestro::checks {
 FileView FileView::OpenUnread(std::filesystem::path path) {
   FileView view;
   view.path_ = std::move(path);
-  view.pathText_ = io::PathUtf8(view.path_);
+  view.MakePathText();
   // Read, existing, full sharing, as the checks open files; the size comes with the open.
   std::int64_t size = -1;
   view.handle_ = platform::OpenRawFileForReading(view.path_, size);
@@ -21,6 +21,10 @@ FileView FileView::OpenUnread(std::filesystem::path path) {
   }
   view.size_ = size < 0 ? -1 : size;
   return view;
+}
+
+void FileView::MakePathText() {
+  if constexpr (!kNativeIsText) pathText_ = io::PathUtf8(path_);
 }
 
 FileView FileView::Open(std::filesystem::path path) {
@@ -80,7 +84,7 @@ void FileView::Load() {
 FileView FileView::FromBytes(std::filesystem::path path, std::span<const std::uint8_t> bytes) {
   FileView view;
   view.path_ = std::move(path);
-  view.pathText_ = io::PathUtf8(view.path_);
+  view.MakePathText();
   view.size_ = static_cast<std::int64_t>(bytes.size());
   view.external_ = bytes;
   view.external_set_ = true;

@@ -20,6 +20,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "io/cls_file.hpp"
 #include "io/positioned_reader.hpp"
@@ -64,8 +66,12 @@ class FileView final : public PositionedReader {
   ~FileView() override;
 
   const std::filesystem::path& Path() const { return path_; }
-  // The path as UTF-8 text (made once; the checks test its extension often).
-  const std::string& PathText() const { return pathText_; }
+  // The path as UTF-8 text (the checks test its extension often): where paths
+  // are stored as 8-bit text that text itself, else converted once at open.
+  std::string_view PathText() const {
+    if constexpr (kNativeIsText) return path_.native();
+    else return pathText_;
+  }
   bool Opened() const { return size_ >= 0; }
 
   // Size in bytes; -1 when the file could not be opened.
@@ -101,8 +107,12 @@ class FileView final : public PositionedReader {
   std::int64_t FirstReadBytes() const { return size_ <= kWholeAtOpenLimit ? size_ : kHeadBytes; }
   std::span<const std::uint8_t> Memory() const;
 
+  static constexpr bool kNativeIsText = std::is_same_v<std::filesystem::path::value_type, char>;
+  // Sets pathText_ where PathText() is not the path's own text.
+  void MakePathText();
+
   std::filesystem::path path_;
-  std::string pathText_;
+  std::string pathText_;  // empty where kNativeIsText
   std::int32_t handle_ = 0;
   std::int64_t size_ = -1;
   ReadBuffer memory_;                          // the first held_ bytes of the file

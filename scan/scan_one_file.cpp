@@ -41,18 +41,19 @@ bool ScanOneFile(checks::FileView file, ScanOneFileContext& context) {
                                           : "it was gone when its turn came";
       context.detections.NotChecked(file.Path(), reason);
       context.log.WriteLine(
-          log::ColumnLine(kNotCheckedLabel, file.PathText() + " (" + std::string(reason) + ")"));
+          log::ColumnLine(kNotCheckedLabel, std::string(file.PathText()) + " (" + std::string(reason) + ")"));
       return false;
     }
     const checks::CheckResult result = FileCheck(file, context.check);
     if (!result) return false;
 
     const std::filesystem::path& checked = file.Path();
-    const std::string& pathText = file.PathText();
+    const std::string_view pathText = file.PathText();
     DetectionRecord record;
     record.infection = result.detectionName;
-    record.location = pathText.find('~') != std::string::npos ? checks::PathUtf8(context.longPaths.LongForm(checked))
-                                                             : pathText;
+    record.location = pathText.find('~') != std::string_view::npos
+                          ? checks::PathUtf8(context.longPaths.LongForm(checked))
+                          : std::string(pathText);
     record.detectionTime = context.clock.NowText();
     // A file the check repaired has changed on disk: identify the file as it is now.
     if (file.Opened() && !result.detectionName.ends_with("[HEALED]")) {

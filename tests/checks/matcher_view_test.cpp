@@ -44,6 +44,19 @@ TEST(MarkerMatcher, SkipsNulAndJoinsBlocks) {
   EXPECT_TRUE(hits[1]);
 }
 
+// A reader with ReadAt only: its views come through the scratch copy.
+class CopyingReader final : public checks::PositionedReader {
+ public:
+  explicit CopyingReader(checks::PositionedReader& source) : source_(source) {}
+  std::int64_t Size() const override { return source_.Size(); }
+  std::int32_t ReadAt(std::int32_t startPos, std::int32_t length, checks::Bytes& out) override {
+    return source_.ReadAt(startPos, length, out);
+  }
+
+ private:
+  checks::PositionedReader& source_;
+};
+
 TEST(FileView, WindowRulesMatchTheFileAccessRules) {
   TempDir dir;
   for (const std::size_t size : {std::size_t{10}, std::size_t{200000}}) {
@@ -63,6 +76,14 @@ TEST(FileView, WindowRulesMatchTheFileAccessRules) {
       EXPECT_EQ(actual, expected);
       const auto span = view.Window(start, length);
       EXPECT_EQ(ByteVec(span.begin(), span.end()), expected);
+      // A view gives exactly what ReadAt gives, from every kind of reader.
+      CopyingReader copying(reference);
+      checks::PositionedReader* const readers[] = {&view, &reference, &copying};
+      for (checks::PositionedReader* reader : readers) {
+        checks::Bytes scratch;
+        const auto viewed = reader->ViewAt(start, length, scratch);
+        EXPECT_EQ(ByteVec(viewed.begin(), viewed.end()), expected) << start << "," << length;
+      }
     }
   }
 }

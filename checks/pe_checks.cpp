@@ -84,7 +84,16 @@ std::span<const std::uint8_t> FullWindow(FileView& file, std::int64_t offset, st
 struct PeHeaders {
   std::int32_t entryPoint = 0;
   std::int16_t declaredSections = 0;
-  std::vector<SectionRecord> sections;
+  // The section table as the file view holds it; records are decoded when
+  // asked for, so reading the headers allocates nothing.
+  std::span<const std::uint8_t> table;
+
+  std::size_t SectionCount() const { return table.size() / static_cast<std::size_t>(mdlPE::kSectionRecordSize); }
+  SectionRecord Section(std::size_t index) const {
+    SectionRecord record;
+    mdlPE::ParseSectionRecord(table.subspan(index * mdlPE::kSectionRecordSize, mdlPE::kSectionRecordSize), record);
+    return record;
+  }
 };
 
 // NT headers and section table at e_lfanew; nullopt when a read comes back short.
@@ -99,21 +108,16 @@ std::optional<PeHeaders> ReadHeaders(FileView& file, std::int32_t eLfanew, bool 
   headers.entryPoint = *LoadI32(nt, mdlPE::kNtAddressOfEntryPoint);
   headers.declaredSections = *LoadI16(nt, mdlPE::kNtNumberOfSections);
   if (headers.declaredSections <= 0) return headers;
-  const auto table = FullWindow(file, std::int64_t{eLfanew} + mdlPE::kNtHeadersSize,
-                                std::int64_t{headers.declaredSections} * mdlPE::kSectionRecordSize);
-  if (table.empty()) return std::nullopt;
-  headers.sections.resize(static_cast<std::size_t>(headers.declaredSections));
-  for (std::size_t i = 0; i < headers.sections.size(); ++i) {
-    mdlPE::ParseSectionRecord(table.subspan(i * mdlPE::kSectionRecordSize, mdlPE::kSectionRecordSize),
-                              headers.sections[i]);
-  }
+  headers.table = FullWindow(file, std::int64_t{eLfanew} + mdlPE::kNtHeadersSize,
+                             std::int64_t{headers.declaredSections} * mdlPE::kSectionRecordSize);
+  if (headers.table.empty()) return std::nullopt;
   return headers;
 }
 
 // Index of the first section holding the entry point, or -1.
 std::int64_t EntrySection(const PeHeaders& headers) {
-  for (std::size_t i = 0; i < headers.sections.size(); ++i) {
-    const SectionRecord& s = headers.sections[i];
+  for (std::size_t i = 0; i < headers.SectionCount(); ++i) {
+    const SectionRecord s = headers.Section(i);
     const std::int64_t va = s.VirtualAddress;
     if (va <= headers.entryPoint && headers.entryPoint < va + s.VirtualSize) return static_cast<std::int64_t>(i);
   }
@@ -146,7 +150,7 @@ CheckResult EntryPointPatternCheck(FileView& file) {
   std::int64_t offset = 0;
   const std::int64_t index = EntrySection(*headers);
   if (index >= 0) {
-    const SectionRecord& s = headers->sections[static_cast<std::size_t>(index)];
+    const SectionRecord s = headers->Section(static_cast<std::size_t>(index));
     offset = std::int64_t{headers->entryPoint} - s.VirtualAddress + s.PointerToRawData;
   }
   for (const EntryPointPattern& pattern : kEntryPointPatterns) {
@@ -164,13 +168,13 @@ CheckResult SectionHeuristics(FileView& file) {
   const auto eLfanew = LoadI32(dos, mdlPE::kLfanewOffset);
   if (!eLfanew) return CheckResult::Miss();
   const auto headers = ReadHeaders(file, *eLfanew, false);
-  if (!headers || headers->sections.size() < 2) return CheckResult::Miss();
+  if (!headers || headers->SectionCount() < 2) return CheckResult::Miss();
 
-  const std::size_t count = headers->sections.size();
-  const SectionRecord& first = headers->sections[0];
-  const SectionRecord& last = headers->sections[count - 1];
+  const std::size_t count = headers->SectionCount();
+  const SectionRecord first = headers->Section(0);
+  const SectionRecord last = headers->Section(count - 1);
   const std::string firstName = NameText(first);
-  const std::string secondName = NameText(headers->sections[1]);
+  const std::string secondName = NameText(headers->Section(1));
   const std::string lastName = NameText(last);
   const std::uint32_t cLastBits = static_cast<std::uint32_t>(last.Characteristics);
   const std::string cFirst = HexOfNumber(first.Characteristics);

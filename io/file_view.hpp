@@ -68,10 +68,7 @@ class FileView final : public PositionedReader {
   const std::filesystem::path& Path() const { return path_; }
   // The path as UTF-8 text (the checks test its extension often): where paths
   // are stored as 8-bit text that text itself, else converted once at open.
-  std::string_view PathText() const {
-    if constexpr (kNativeIsText) return path_.native();
-    else return pathText_;
-  }
+  std::string_view PathText() const { return TextOf(path_.native(), pathText_); }
   bool Opened() const { return size_ >= 0; }
 
   // Size in bytes; -1 when the file could not be opened.
@@ -110,6 +107,11 @@ class FileView final : public PositionedReader {
   static constexpr bool kNativeIsText = std::is_same_v<std::filesystem::path::value_type, char>;
   // Sets pathText_ where PathText() is not the path's own text.
   void MakePathText();
+  template <typename Native>
+  static std::string_view TextOf(const Native& native, const std::string& converted) {
+    if constexpr (std::is_same_v<typename Native::value_type, char>) return native;
+    else return converted;
+  }
 
   std::filesystem::path path_;
   std::string pathText_;  // empty where kNativeIsText

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "sigdb/database_writer.hpp"
+#include "update/native_downloader.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/update/http_test_server.hpp"
@@ -220,6 +221,30 @@ TEST_F(UpdateEndToEnd, OnlyHttpAndHttpsServersAreAsked) {
     ExpectOldInstalled();
   }
   EXPECT_TRUE(server.Requests().empty());
+}
+
+// The downloader writes a new file only: a link planted at the name (here to a
+// file outside) is refused and what it points at stays as it was.
+TEST_F(UpdateEndToEnd, DownloadsGoToNewFilesNeverThroughALink) {
+  fs::create_directories(site / "files");
+  WriteFile(site / "files" / "piece.bin", std::vector<std::uint8_t>{1, 2, 3});
+  const auto downloader = update::MakeNativeDownloader({.allowPlainHttp = true});
+
+  const fs::path fresh = dir / "fresh.bin";
+  const auto fetched = downloader->Fetch(server.Url("files/piece.bin"), fresh, 1024, {});
+  EXPECT_TRUE(fetched.ok) << fetched.error;
+  EXPECT_EQ(ReadFile(fresh), (std::vector<std::uint8_t>{1, 2, 3}));
+
+  const fs::path outside = dir / "outside.txt";
+  WriteFile(outside, std::vector<std::uint8_t>{'k', 'e', 'e', 'p'});
+  const fs::path planted = dir / "planted.bin";
+  std::error_code ec;
+  fs::create_symlink(outside, planted, ec);
+  if (ec) GTEST_SKIP() << "links cannot be made here: " << ec.message();
+  const auto refused = downloader->Fetch(server.Url("files/piece.bin"), planted, 1024, {});
+  EXPECT_FALSE(refused.ok);
+  EXPECT_NE(refused.error.find("could not be created"), std::string::npos) << refused.error;
+  EXPECT_EQ(ReadFile(outside), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // POSIX: downloads with libcurl.
 #include <curl/curl.h>
 
-#include <cstdio>
+#include <memory>
 #include <mutex>
+#include <span>
 
+#include "platform/file_ops.hpp"
 #include "update/native_downloader.hpp"
 
 namespace kestro::update {
@@ -14,7 +16,7 @@ constexpr long kStallSeconds = 60;
 constexpr long kConnectSeconds = 30;
 
 struct Transfer {
-  std::FILE* file = nullptr;
+  platform::NewFile* file = nullptr;
   bool writeFailed = false;
   bool tooLarge = false;
   std::uint64_t received = 0;
@@ -31,7 +33,8 @@ extern "C" std::size_t WritePiece(char* data, std::size_t size, std::size_t coun
     return 0;
   }
   transfer->received += bytes;
-  if (std::fwrite(data, 1, bytes, transfer->file) != bytes) {
+  const std::span<const std::uint8_t> piece(reinterpret_cast<const std::uint8_t*>(data), bytes);
+  if (transfer->file->Write(piece) != platform::FileError::None) {
     transfer->writeFailed = true;
     return 0;  // makes curl stop with CURLE_WRITE_ERROR
   }
@@ -73,12 +76,17 @@ class CurlDownloader final : public UrlDownloader {
     Transfer transfer;
     transfer.progress = &progress;
     transfer.maxBytes = maxBytes;
-    transfer.file = std::fopen(destination.c_str(), "wb");
-    if (transfer.file == nullptr) {
+    // A new file only (every caller removes the name first), never through a
+    // link planted at the name or in its folders.
+    platform::FileError createError = platform::FileError::None;
+    const std::unique_ptr<platform::NewFile> file = platform::NativeFileOps().CreateNewFile(destination, createError);
+    if (!file) {
       curl_easy_cleanup(curl);
-      result.error = "the file " + destination.filename().string() + " could not be created";
+      result.error = "the file " + destination.filename().string() + " could not be created (" +
+                     std::string(platform::FileErrorText(createError)) + ")";
       return result;
     }
+    transfer.file = file.get();
 
     char errorText[CURL_ERROR_SIZE] = {};
     curl_slist* headers = nullptr;
@@ -108,7 +116,7 @@ class CurlDownloader final : public UrlDownloader {
     const CURLcode code = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    const bool closed = std::fclose(transfer.file) == 0;
+    const bool closed = file->Close() == platform::FileError::None;
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
 

@@ -6,10 +6,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
+#include "platform/file_ops.hpp"
 #include "platform/private_folder.hpp"
-#include "platform/win32/owned_handles.hpp"
 
 namespace kestro::update::win32 {
 namespace {
@@ -27,13 +28,15 @@ std::uint32_t Field(const std::vector<std::uint8_t>& bytes, std::size_t offset, 
 // Whether the image's certificate table (data directory 4) is not empty. A
 // file that is not a PE image carries no Authenticode signature.
 bool CarriesAuthenticodeSignature(const std::filesystem::path& file) {
-  const platform::OwnedHandle handle(
-      CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!handle) return false;
+  // Reached without following a link in any component, as every file the
+  // updater acts on.
+  platform::FileError error = platform::FileError::None;
+  const std::unique_ptr<platform::FileReader> reader = platform::NativeFileOps().OpenForReading(file, {}, error);
+  if (!reader) return false;
   std::vector<std::uint8_t> head(kHeadBytes);
-  DWORD got = 0;
-  if (!ReadFile(handle.get(), head.data(), kHeadBytes, &got, nullptr)) return false;
-  head.resize(got);
+  const std::int64_t got = reader->ReadAt(0, head);
+  if (got < 0) return false;
+  head.resize(static_cast<std::size_t>(got));
   const auto has = [&](std::size_t offset, std::size_t size) {
     return offset <= head.size() && size <= head.size() - offset;
   };

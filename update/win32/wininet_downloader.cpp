@@ -5,8 +5,10 @@
 
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <vector>
 
+#include "platform/file_ops.hpp"
 #include "platform/win32/owned_handles.hpp"
 #include "platform/win32/wide_text.hpp"
 #include "update/native_downloader.hpp"
@@ -172,10 +174,13 @@ DownloadResult FetchWithWinInet(const std::string& url, const std::filesystem::p
     result.error = OversizeReason(maxBytes);
     return result;
   }
-  platform::OwnedHandle file(
-      CreateFileW(destination.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  // A new file only (every caller removes the name first), never through a
+  // link or junction planted at the name or in its folders.
+  platform::FileError createError = platform::FileError::None;
+  const std::unique_ptr<platform::NewFile> file = platform::NativeFileOps().CreateNewFile(destination, createError);
   if (!file) {
-    result.error = "the file " + destination.filename().string() + " could not be created";
+    result.error = "the file " + destination.filename().string() + " could not be created (" +
+                   std::string(platform::FileErrorText(createError)) + ")";
     return result;
   }
   std::vector<char> buffer(kReadPiece);
@@ -197,8 +202,8 @@ DownloadResult FetchWithWinInet(const std::string& url, const std::filesystem::p
       result.error = OversizeReason(maxBytes);
       return result;
     }
-    DWORD written = 0;
-    if (!WriteFile(file.get(), buffer.data(), got, &written, nullptr) || written != got) {
+    const std::span<const std::uint8_t> piece(reinterpret_cast<const std::uint8_t*>(buffer.data()), got);
+    if (file->Write(piece) != platform::FileError::None) {
       result.error = "the file " + destination.filename().string() + " could not be written";
       return result;
     }
@@ -210,7 +215,7 @@ DownloadResult FetchWithWinInet(const std::string& url, const std::filesystem::p
     return result;
   }
   // The system may report a failed write only when the file is closed.
-  if (!file.Close()) {
+  if (file->Close() != platform::FileError::None) {
     result.error = "the file " + destination.filename().string() + " could not be written";
     return result;
   }

@@ -14,7 +14,6 @@ constexpr std::uint16_t kMagicPe32 = 0x010B;
 constexpr std::uint16_t kMagicPe32Plus = 0x020B;
 constexpr std::uint32_t kSectionRecordSize = 40;
 // The Windows loader refuses images with more sections than this.
-constexpr std::uint32_t kMaxSections = 96;
 
 }  // namespace
 
@@ -41,6 +40,7 @@ PeImageView::OpenResult PeImageView::Open(std::uint32_t directoryIndex) {
   // The headers are looked at in place where the reader holds them; each has
   // its own scratch, as they are used together.
   Bytes dosScratch, ntScratch, optionalScratch, tableScratch;
+  sectionCount_ = 0;
   const auto dos = ViewFile(0, 64, dosScratch);
   if (!dos || LoadU16(*dos, 0) != kMz) return OpenResult::NotPe;
   const std::uint32_t lfanew = *LoadU32(*dos, 60);
@@ -72,8 +72,6 @@ PeImageView::OpenResult PeImageView::Open(std::uint32_t directoryIndex) {
   const std::uint64_t tableAt = static_cast<std::uint64_t>(lfanew) + 24 + optionalSize;
   const auto table = ViewFile(tableAt, sectionCount * kSectionRecordSize, tableScratch);
   if (!table) return OpenResult::Malformed;
-  sections_.clear();
-  sections_.reserve(sectionCount);
   for (std::uint32_t i = 0; i < sectionCount; ++i) {
     const std::uint64_t rec = static_cast<std::uint64_t>(i) * kSectionRecordSize;
     Section s;
@@ -82,14 +80,14 @@ PeImageView::OpenResult PeImageView::Open(std::uint32_t directoryIndex) {
     s.rawSize = *LoadU32(*table, rec + 16);
     s.rawPointer = *LoadU32(*table, rec + 20);
     s.virtualSpan = std::max(virtualSize, s.rawSize);
-    sections_.push_back(s);
+    sections_[sectionCount_++] = s;
   }
   return OpenResult::Ok;
 }
 
 std::optional<std::uint64_t> PeImageView::FileOffset(std::uint32_t rva, std::uint32_t length) const {
   const std::uint64_t end = static_cast<std::uint64_t>(rva) + length;
-  for (const Section& s : sections_) {
+  for (const Section& s : std::span(sections_).first(sectionCount_)) {
     const std::uint64_t sectionEnd = static_cast<std::uint64_t>(s.virtualAddress) + s.virtualSpan;
     if (rva < s.virtualAddress || rva >= sectionEnd) continue;
     const std::uint64_t into = rva - s.virtualAddress;

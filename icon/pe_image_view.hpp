@@ -7,6 +7,7 @@
 // than reading past the end. Bytes a loader would zero-fill (beyond a section's
 // raw data) are "not there" too: resources never legitimately live there.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -54,7 +55,11 @@ class PeImageView {
   std::uint32_t sizeOfHeaders_ = 0;
   std::uint32_t directoryRva_ = 0;
   std::uint32_t directorySize_ = 0;
-  std::vector<Section> sections_;
+  // The loader's limit: a table with more sections is refused at Open. Held
+  // in place, so opening an image allocates nothing.
+  static constexpr std::uint32_t kMaxSections = 96;
+  std::array<Section, kMaxSections> sections_{};
+  std::uint32_t sectionCount_ = 0;
 };
 
 }  // namespace kestro::checks

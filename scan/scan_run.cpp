@@ -49,8 +49,11 @@ struct ScanRun::WalkFolder {
     childPrefix = withChild.substr(0, withChild.size() - 1);
   }
   fs::path Child(std::basic_string_view<fs::path::value_type> name) const {
-    fs::path::string_type native = childPrefix;
-    native.append(name);
+    // One block for the whole text (a copy of the prefix, then an append,
+    // would take two).
+    fs::path::string_type native;
+    native.reserve(childPrefix.size() + name.size());
+    native.append(childPrefix).append(name);
     return fs::path(std::move(native));
   }
 

@@ -57,11 +57,10 @@ bool FileView::LoadIfCached() {
     return true;
   }
   TakeBlock();
-  const std::int64_t got = platform::RawFileReadCachedFromStart(handle_, memory_.Data(),
-                                                                static_cast<std::size_t>(FirstReadBytes()));
-  if (got < 0) return false;
-  Loaded(got);
-  return true;
+  const platform::FirstRead read = platform::RawFileReadFromStartNoticingDisk(
+      handle_, memory_.Data(), static_cast<std::size_t>(FirstReadBytes()));
+  if (read.made) Loaded(read.got);
+  return read.fromMemory;
 }
 
 void FileView::Load() {

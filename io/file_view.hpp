@@ -52,8 +52,10 @@ class FileView final : public PositionedReader {
   static FileView OpenUnread(std::filesystem::path path);
   // Reads what Open reads after opening (once; a second call does nothing).
   void Load();
-  // Loads only when the system has every byte Load reads in memory, without
-  // waiting for a disk; false (nothing loaded) otherwise.
+  // True when the bytes Load reads were in the system's memory (they are now
+  // loaded). False when they are on a disk: where the system can be asked
+  // beforehand nothing is read yet, elsewhere the bytes were read to find out
+  // and are loaded all the same (Load then does nothing).
   bool LoadIfCached();
   // Tells the system that the bytes Load reads will be wanted soon.
   void AdviseLoad();

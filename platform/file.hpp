@@ -49,18 +49,27 @@ std::int64_t RawFileSize(RawFileHandle handle);
 
 // Tells the system that the first `length` bytes of the open file will be read
 // soon, so that it starts reading them from the disk now and several files'
-// reads are under way at once (posix_fadvise WILLNEED on POSIX; nothing on
-// Windows, whose cache manager reads ahead on its own once a file is read).
-// Only advice: nothing is read into the caller's memory, errors are ignored.
-// It costs about as much as a read of cached bytes: worth it only for a disk
-// that is not in the cache (see RawFileReadCachedFromStart).
+// reads are under way at once: posix_fadvise WILLNEED on POSIX; on Windows the
+// bytes are mapped and handed to PrefetchVirtualMemory (Windows 8 and later;
+// on Windows 7 nothing is done and the cache manager reads ahead on its own
+// once a file is read). Only advice: nothing is read into the caller's memory,
+// errors are ignored. It costs more than a read of cached bytes: worth it only
+// for a disk that is not in the cache (see RawFileReadFromStartNoticingDisk).
 void AdviseWillRead(RawFileHandle handle, std::uint64_t length);
 
-// Reads the first `length` bytes of a file just opened only if the system has
-// them in memory, without waiting for a disk: the count read (all of them), or
-// -1 when any is not in memory or the system cannot tell (preadv2 with
-// RWF_NOWAIT on Linux; always -1 elsewhere).
-std::int64_t RawFileReadCachedFromStart(RawFileHandle handle, std::uint8_t* buffer, std::size_t length);
+// The first read of a file just opened (as RawFileReadFromStart), made so that
+// the caller learns whether the file's bytes were in the system's memory.
+// Linux is asked before the read: the read is made only when every byte is in
+// memory (preadv2 with RWF_NOWAIT), else nothing is read. Windows cannot be
+// asked, so the read is made and timed: one that took longer than a read from
+// memory could came from a disk. Elsewhere nothing is read and the bytes count
+// as not in memory.
+struct FirstRead {
+  bool made = false;        // the read was made: `got` is its result
+  std::int64_t got = -1;    // the count read, or -1 on an error
+  bool fromMemory = false;  // every byte came from memory, without a disk
+};
+FirstRead RawFileReadFromStartNoticingDisk(RawFileHandle handle, std::uint8_t* buffer, std::size_t length);
 
 // Reads up to `length` bytes at the 0-based `offset`, repeating short reads until
 // the length is reached or the file ends. Returns the count read, or -1 on error.

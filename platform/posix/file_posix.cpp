@@ -73,17 +73,19 @@ std::int64_t RawFileReadFromStart(RawFileHandle handle, std::uint8_t* buffer, st
   return RawFileReadAt(handle, 0, buffer, length);
 }
 
-std::int64_t RawFileReadCachedFromStart(RawFileHandle handle, std::uint8_t* buffer, std::size_t length) {
+FirstRead RawFileReadFromStartNoticingDisk(RawFileHandle handle, std::uint8_t* buffer, std::size_t length) {
 #if defined(__linux__) && defined(RWF_NOWAIT)
-  if (handle <= 0) return -1;
+  if (handle <= 0) return {};
   iovec part{buffer, length};
   const ssize_t got = ::preadv2(ToDescriptor(handle), &part, 1, 0, RWF_NOWAIT);
-  return got >= 0 && static_cast<std::size_t>(got) == length ? static_cast<std::int64_t>(got) : -1;
+  // A part in memory is not enough: the caller reads the whole again later.
+  if (got < 0 || static_cast<std::size_t>(got) != length) return {};
+  return {true, static_cast<std::int64_t>(got), true};
 #else
   (void)handle;
   (void)buffer;
   (void)length;
-  return -1;
+  return {};
 #endif
 }
 

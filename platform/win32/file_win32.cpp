@@ -89,10 +89,6 @@ std::int64_t RawFileSize(RawFileHandle handle) {
   return static_cast<std::int64_t>(size.QuadPart);
 }
 
-void AdviseWillRead(RawFileHandle, std::uint64_t) {}
-
-std::int64_t RawFileReadCachedFromStart(RawFileHandle, std::uint8_t*, std::size_t) { return -1; }
-
 std::int64_t RawFileReadAt(RawFileHandle handle, std::uint64_t offset, std::uint8_t* buffer,
                            std::size_t length) {
   if (handle <= 0) return -1;

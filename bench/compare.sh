@@ -17,8 +17,9 @@
 # KESTRO_SHARED_BENCH: the yardstick's folder (default /work/shared/bench).
 # KESTRO_WIN64_TREE: the Windows tree (default build/win64; skipped without
 #   its out/kestro-scan.exe).
-# KESTRO_BENCH_COLD=1: also the cold-cache runs (root only; they empty the
-#   machine's page cache, which slows everything else running on it).
+# KESTRO_BENCH_COLD=1: also the cold-cache runs, natively and under Wine (root
+#   only; they empty the machine's page cache, which slows everything else
+#   running on it).
 # KESTRO_BENCH_LARGE=1: also the peak memory on a tree ten times as large
 #   (ten hard-linked copies of the bench tree: 200,000 files, no extra disk).
 # clamscan comes from Debian's clamav package, installed here when missing
@@ -152,6 +153,33 @@ if floor and scan:
     with open("/tmp/bench/figures.txt", "a") as out:
         out.write("wine %.2f\n" % (f / k))
 PY
+  # The same cold: the page cache dropped before each run of floor_win and of
+  # kestro-scan.exe -j 2 (Wine's own files are read cold too, but each program
+  # times only its walk).
+  if [ "${KESTRO_BENCH_COLD:-0}" = 1 ] && [ "$(id -u)" -eq 0 ]; then
+    wine_cold=/tmp/bench/wine_cold_runs.txt
+    : > "$wine_cold"
+    for _ in $(seq "$rounds"); do
+      sync; echo 3 > /proc/sys/vm/drop_caches
+      "$win/wine-run.sh" /tmp/bench/floor_win.exe "$winroot" 2>/dev/null | tr -d '\r' | tee -a "$wine_cold"
+      sync; echo 3 > /proc/sys/vm/drop_caches
+      "$win/wine-run.sh" "$win/out/kestro-scan.exe" --db "$windb" -j 2 "$winroot" 2>&1 >/dev/null | tr -d '\r' |
+        sed -n 's/^Scanning completed.*, \([0-9.]*\) s$/label=kestro_exe_j2_cold secs=\1/p' | tee -a "$wine_cold"
+    done
+    python3 - "$wine_cold" <<'PY'
+import re, statistics, sys
+floor, scan = [], []
+for line in open(sys.argv[1]):
+    m = re.search(r"secs=([0-9.]+)", line)
+    if m:
+        (floor if "win-whole" in line else scan).append(float(m.group(1)))
+if floor and scan:
+    f, k = statistics.median(floor), statistics.median(scan)
+    print("under Wine, cold: kestro-scan.exe -j 2 time / floor_win's time: %.2f (%.3f s against %.3f s)" % (k / f, k, f))
+    with open("/tmp/bench/figures.txt", "a") as out:
+        out.write("wine_cold %.2f\n" % (k / f))
+PY
+  fi
   if [ -f "$win/out/KESTRO Antivirus.exe" ] && [ -f "$win/tests/kestro_app_scan_bench.exe" ]; then
     bench/app_scan_bench.sh "$win" "$tree" | tee /tmp/bench/app_scan.txt || true
     figure window "$(sed -n 's/^window \/ console: \([0-9.]*\).*/\1/p' /tmp/bench/app_scan.txt)"
@@ -181,6 +209,7 @@ rows = [
     ("clamscan", "clamscan on the same candidates / kestro-scan -j 1", ">=", 60),
     ("cold", "cold cache: -j 2 / the serial whole-read floor", "<=", 0.5),
     ("wine", "under Wine: kestro-scan.exe -j 1 against floor_win", ">=", 0.8),
+    ("wine_cold", "under Wine, cold: kestro-scan.exe -j 2 / floor_win", "shown", None),
     ("window", "under Wine: the window's scan / kestro-scan.exe -j 2 --log", "<=", 1.2),
     ("answer", "under Wine: the window's longest message answer (ms)", "<", 100),
     ("peak", "peak memory on the bench tree (MB)", "<", 32),
@@ -190,9 +219,15 @@ print()
 print("figure                                                      value   target   met")
 for key, label, op, target in rows:
     if key not in got:
+        if op == "shown":
+            print("%-58s %7s   (not measured)" % (label, "-"))
+            continue
         print("%-58s %7s   %s %-6g  (not measured)" % (label, "-", op, target))
         continue
     v = got[key]
+    if op == "shown":
+        print("%-58s %7.2f   (no target)" % (label, v))
+        continue
     met = {">=": v >= target, "<=": v <= target, "<": v < target}[op]
     print("%-58s %7.2f   %s %-6g  %s" % (label, v, op, target, "yes" if met else "NO"))
 if bound:

@@ -37,6 +37,19 @@ constexpr std::array<std::array<std::uint8_t, 8>, 256> MakePackTable() {
 }
 constexpr auto kPackTable = MakePackTable();
 
+// For each set of NUL places in eight bytes, how many bytes are kept (a table:
+// the processors this kernel runs on need not count bits in one instruction).
+constexpr std::array<std::uint8_t, 256> MakeKeptTable() {
+  std::array<std::uint8_t, 256> table{};
+  for (unsigned nul = 0; nul < 256; ++nul) {
+    unsigned kept = 0;
+    for (unsigned k = 0; k < 8; ++k) kept += ((nul >> k) & 1u) == 0 ? 1u : 0u;
+    table[nul] = static_cast<std::uint8_t>(kept);
+  }
+  return table;
+}
+constexpr auto kKeptCount = MakeKeptTable();
+
 // Sixteen bytes at a time: a block without NUL is stored whole (the usual case
 // in text); a block with NULs is packed by one shuffle per eight bytes (the
 // usual case in programs, where NULs come every few dozen bytes).
@@ -66,9 +79,9 @@ __attribute__((target("ssse3"))) std::size_t CopySsse3(const std::uint8_t* in, s
     // Each store writes eight bytes, of which the packed ones count: the rest
     // are overwritten next, and never lie past what the input could fill.
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + written), packed);
-    written += 8 - static_cast<std::size_t>(__builtin_popcount(low));
+    written += kKeptCount[low];
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + written), _mm_srli_si128(packed, 8));
-    written += 8 - static_cast<std::size_t>(__builtin_popcount(high));
+    written += kKeptCount[high];
   }
   return written + CopyScalar(in + i, count - i, out + written);
 }

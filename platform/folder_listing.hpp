@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace kestro::platform {
@@ -45,6 +46,10 @@ class FolderListing {
   // The current entry's size in bytes when it is a File (a link's target's
   // size), otherwise -1.
   std::int64_t FileSize();
+  // The same when the listing already holds it, without another system call
+  // (always on Windows, whose listing carries sizes; on POSIX only for an
+  // entry whose target was looked at, such as a link); nullopt otherwise.
+  std::optional<std::int64_t> KnownFileSize();
 
  private:
   struct System;

@@ -1,11 +1,13 @@
 #include "scan/scan_one_file.hpp"
 
 #include <exception>
+#include <system_error>
 
 #include "checks/extension_list.hpp"
 #include "log/scan_log.hpp"
 #include "platform/file_ops.hpp"
 #include "scan/packer_identification.hpp"
+#include "scan/scan_texts.hpp"
 
 namespace kestro::scan {
 
@@ -27,13 +29,28 @@ void CommitHit(DetectionRecord record, std::string_view logText, const std::file
   context.log.WriteLine(DetectionLogLine(name, logText));
 }
 
+namespace {
+
+// The walk's size rule, for a file the walk handed over without its size. A
+// file that cannot be opened is measured by its path, so that one over the
+// limit stays unreported, as the walk leaves it out where it knows sizes.
+bool OverWalkSizeLimit(const checks::FileView& file) {
+  if (file.Opened()) return static_cast<std::uint64_t>(file.Size()) > kWalkSizeLimit;
+  std::error_code ec;
+  const std::uintmax_t bytes = std::filesystem::file_size(file.Path(), ec);
+  return !ec && bytes > kWalkSizeLimit;
+}
+
+}  // namespace
+
 bool ScanOneFile(std::filesystem::path path, ScanOneFileContext& context) {
-  return ScanOneFile(checks::FileView::Open(std::move(path)), context);
+  return ScanOneFile(checks::FileView::OpenUnread(std::move(path)), context);
 }
 
 bool ScanOneFile(checks::FileView file, ScanOneFileContext& context) {
   // An error while scanning one file ends the work on it; what was done stays.
   try {
+    if (OverWalkSizeLimit(file)) return false;
     file.Load();
     if (!file.Opened()) {
       const std::string_view reason = platform::NativeFileOps().Exists(file.Path())

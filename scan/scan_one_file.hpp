@@ -119,7 +119,9 @@ void CommitHit(DetectionRecord record, std::string_view logText, const std::file
                ScanOneFileContext& context);
 
 // True when the file was detected. The path is kept by the file's view (moved
-// in where the caller has no further use for it).
+// in where the caller has no further use for it). A file over the walk's size
+// limit (kWalkSizeLimit) is left alone without a trace, as the walk leaves it
+// out where its listing holds sizes.
 bool ScanOneFile(std::filesystem::path path, ScanOneFileContext& context);
 // The same for a file opened ahead (checks::FileView::OpenUnread); it is loaded here.
 bool ScanOneFile(checks::FileView file, ScanOneFileContext& context);

@@ -244,16 +244,20 @@ void ScanRun::VisitFile(const WalkFolder& folder, platform::FolderListing& listi
   observer_.Progress(percent, static_cast<std::uint64_t>(state_.FilesScanned) +
                                   static_cast<std::uint64_t>(state_.ArchiveMembersScanned));
 
-  // The candidate rules on the path text; the size is asked for only of a file
-  // whose name passes, and a path is built only for what is handed over.
+  // The candidate rules on the path text, and a path built only for what is
+  // handed over. The size limit is applied here where the listing holds the
+  // size; otherwise the file's check applies it when its open learns the size,
+  // which saves a system call per candidate.
   pathText_.assign(folder.text).append(name);
   if (IsArchiveName(pathText_)) {
     HandOverArchive(folder.Child(listing.NativeName()), sink_, observer_);
     return;
   }
   if (!checks::PassesExtensionListText(pathText_, kScanExtensions)) return;
-  const std::int64_t size = listing.FileSize();
-  if (size < 0 || static_cast<std::uint64_t>(size) > kWalkSizeLimit) return;
+  if (const std::optional<std::int64_t> size = listing.KnownFileSize();
+      size && (*size < 0 || static_cast<std::uint64_t>(*size) > kWalkSizeLimit)) {
+    return;
+  }
   HandOverFile(folder.Child(listing.NativeName()), sink_, observer_);
 }
 

@@ -118,7 +118,10 @@ class ScanServices {
 class CandidateSink {
  public:
   virtual ~CandidateSink() = default;
-  // A listed file of at most the walk's size limit (the path is handed over, not copied).
+  // A listed file whose name passed (the path is handed over, not copied). Its
+  // size is at most the walk's limit where the listing holds sizes; elsewhere
+  // the file's check, which learns the size when it opens the file, leaves a
+  // larger one alone (ScanOneFile).
   virtual void ScanFile(std::filesystem::path path) = 0;
   // True when an archive name may be scanned (not a numbered volume).
   virtual bool AcceptsArchive(const std::filesystem::path& path) = 0;

@@ -1,6 +1,6 @@
 // POSIX folder listing: readdir(3) with the entry type it reports (d_type);
 // fstatat(2) beside the open folder only for links, for file systems that do
-// not report types, and for a candidate file's size.
+// not report types, and for a file's size when it is asked for.
 #include "platform/folder_listing.hpp"
 
 #include <cerrno>
@@ -90,6 +90,11 @@ ListedKind FolderListing::Kind() {
   if (S_ISREG(own.st_mode)) return s.kind = ListedKind::File;
   if (S_ISLNK(own.st_mode)) return s.kind = s.LinkKind();
   return s.kind = ListedKind::OtherFile;
+}
+
+std::optional<std::int64_t> FolderListing::KnownFileSize() {
+  if (Kind() == ListedKind::File && !system_->targetKnown) return std::nullopt;
+  return FileSize();
 }
 
 std::int64_t FolderListing::FileSize() {

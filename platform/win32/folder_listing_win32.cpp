@@ -113,6 +113,8 @@ ListedKind FolderListing::Kind() {
   return system_->kind;
 }
 
+std::optional<std::int64_t> FolderListing::KnownFileSize() { return FileSize(); }
+
 std::int64_t FolderListing::FileSize() {
   if (Kind() != ListedKind::File) return -1;
   return system_->size;

@@ -1,11 +1,13 @@
 // The parallel sink against the sequential one, on enough files that the
 // handing-over thread checks files itself, reaches the bound of work in flight
 // and drains before an archive: the same records in the same order, the same
-// log lines, sounds and count, for every number of threads.
+// log lines, sounds and count, for every number of threads. A file over the
+// walk's size limit leaves no trace in either.
 #include "scan/pipeline_sink.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -14,6 +16,7 @@
 
 #include "checks/extension_list.hpp"
 #include "icon/icon_check.hpp"
+#include "scan/scan_texts.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace kestro::scan {
@@ -108,6 +111,14 @@ class PipelineSinkTest : public ::testing::Test {
           file = dir / ("t" + std::to_string(n) + ".com");
           test::WriteFile(file, std::string(kTestFile));
           ++detections_;
+        } else if (n == 400 || n == 401) {
+          // A detected script a byte under the walk's size limit, and one a
+          // byte over it, which the walk hands over unmeasured where the
+          // listing holds no sizes: its check leaves it alone.
+          file = dir / (n == 400 ? "under.vbs" : "over.vbs");
+          test::WriteFile(file, "LOVE-LETTER-FOR-YOU ILOVEYOU");
+          fs::resize_file(file, n == 400 ? kWalkSizeLimit - 1 : kWalkSizeLimit + 1);
+          if (n == 400) ++detections_;
         } else if (n % 17 == 3 || n == 199 || n == 3 * kPerFolder - 1) {
           file = dir / ("big" + std::to_string(n) + ".vbs");
           test::WriteFile(file, std::string(100 * 1024, '1'));
@@ -169,6 +180,12 @@ TEST_F(PipelineSinkTest, EveryThreadCountCommitsWhatTheSequentialScanDoes) {
   // Each detection: sound, record, count, log line.
   ASSERT_EQ(sequential.size(), detections_ * 4 + 1);
   EXPECT_EQ(sequential.back(), "total " + std::to_string(detections_));
+  const auto mentions = [&](std::string_view name) {
+    return std::count_if(sequential.begin(), sequential.end(),
+                         [&](const std::string& e) { return e.find(name) != std::string::npos; });
+  };
+  EXPECT_EQ(mentions("under.vbs"), 2);  // its record and its log line
+  EXPECT_EQ(mentions("over.vbs"), 0);
 
   for (const unsigned threads : {1u, 2u, 3u, 5u}) {
     std::vector<std::size_t> atArchive;

@@ -118,9 +118,13 @@ TEST_F(ScanRunTest, CandidateRulesAndCounts) {
   Touch("pack.rar");
   Touch("setup.part1.rar");
   Touch("limit.com", 10485760);      // exactly the limit: handed over
-  Touch("over.com", 10485761);       // one byte more: counted only
+  Touch("over.com", 10485761);       // one byte more: never checked
   Scan();
 
+  // Where the listing holds sizes the walk leaves the larger file out; where it
+  // does not, the walk hands it over and its check leaves it alone (the sink
+  // tests show that).
+  const bool overHandedOver = std::erase(sink.files, "over.com") == 1;
   std::sort(sink.files.begin(), sink.files.end());
   EXPECT_EQ(sink.files, (std::vector<std::string>{"NOEXTEXE", "a.exe", "c.VBS", "limit.com", "page.html"}));
   EXPECT_EQ(sink.archives, std::vector<std::string>{"pack.rar"});
@@ -140,7 +144,7 @@ TEST_F(ScanRunTest, CandidateRulesAndCounts) {
   EXPECT_EQ(observer.events[1], "counting");
   EXPECT_EQ(observer.events[2], "counted");
   EXPECT_EQ(observer.events[3], "walk");
-  EXPECT_EQ(std::count(observer.events.begin(), observer.events.end(), "file"), 5);
+  EXPECT_EQ(std::count(observer.events.begin(), observer.events.end(), "file"), overHandedOver ? 6 : 5);
   EXPECT_EQ(std::count(observer.events.begin(), observer.events.end(), "archive"), 1);
   EXPECT_EQ(std::vector<std::string>(observer.events.end() - 3, observer.events.end()),
             (std::vector<std::string>{"finished", "message", "ended"}));

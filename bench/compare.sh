@@ -139,20 +139,7 @@ if [ -f "$win/out/kestro-scan.exe" ] && command -v x86_64-w64-mingw32-gcc >/dev/
       sed -n 's/^Scanning completed.*, \([0-9.]*\) s$/label=kestro_exe_j1 secs=\1/p' | tee -a "$wine_runs"
   done
   python3 "$shared/median.py" < "$wine_runs"
-  python3 - "$wine_runs" <<'PY'
-import re, statistics, sys
-floor, scan = [], []
-for line in open(sys.argv[1]):
-    m = re.search(r"secs=([0-9.]+)", line)
-    if not m:
-        continue
-    (floor if "win-whole" in line else scan).append(float(m.group(1)))
-if floor and scan:
-    f, k = statistics.median(floor), statistics.median(scan)
-    print("under Wine: kestro-scan.exe -j 1 against floor_win: %.2f (%.3f s against %.3f s)" % (f / k, k, f))
-    with open("/tmp/bench/figures.txt", "a") as out:
-        out.write("wine %.2f\n" % (f / k))
-PY
+  python3 "$(dirname "$0")/floor_win_ratio.py" "$wine_runs" wine speed "under Wine: kestro-scan.exe -j 1 against floor_win"
   # The same cold: the page cache dropped before each run of floor_win and of
   # kestro-scan.exe -j 2 (Wine's own files are read cold too, but each program
   # times only its walk).
@@ -166,19 +153,7 @@ PY
       "$win/wine-run.sh" "$win/out/kestro-scan.exe" --db "$windb" -j 2 "$winroot" 2>&1 >/dev/null | tr -d '\r' |
         sed -n 's/^Scanning completed.*, \([0-9.]*\) s$/label=kestro_exe_j2_cold secs=\1/p' | tee -a "$wine_cold"
     done
-    python3 - "$wine_cold" <<'PY'
-import re, statistics, sys
-floor, scan = [], []
-for line in open(sys.argv[1]):
-    m = re.search(r"secs=([0-9.]+)", line)
-    if m:
-        (floor if "win-whole" in line else scan).append(float(m.group(1)))
-if floor and scan:
-    f, k = statistics.median(floor), statistics.median(scan)
-    print("under Wine, cold: kestro-scan.exe -j 2 time / floor_win's time: %.2f (%.3f s against %.3f s)" % (k / f, k, f))
-    with open("/tmp/bench/figures.txt", "a") as out:
-        out.write("wine_cold %.2f\n" % (k / f))
-PY
+    python3 "$(dirname "$0")/floor_win_ratio.py" "$wine_cold" wine_cold time "under Wine, cold: kestro-scan.exe -j 2 time / floor_win's time"
   fi
   if [ -f "$win/out/KESTRO Antivirus.exe" ] && [ -f "$win/tests/kestro_app_scan_bench.exe" ]; then
     bench/app_scan_bench.sh "$win" "$tree" | tee /tmp/bench/app_scan.txt || true

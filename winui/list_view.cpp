@@ -123,7 +123,10 @@ std::vector<int> ListView::SelectedRows() const {
 }
 
 void ListView::SelectRow(int row) const {
-  ListView_SetItemState(list_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  // Clearing every row's state visits every row (in Wine's list, thousands of
+  // them): it is done only when some row is selected. The focus moves by
+  // itself, as one row at most has it.
+  if (ListView_GetSelectedCount(list_) > 0) ListView_SetItemState(list_, -1, 0, LVIS_SELECTED);
   ListView_SetItemState(list_, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   ListView_EnsureVisible(list_, row, FALSE);
 }

@@ -47,6 +47,10 @@ constexpr UINT kDisplayIntervalMs = 33;    // about 30 refreshes a second
 constexpr ULONGLONG kRowIntervalMs = 250;  // new detection rows, about 4 times a second
 constexpr UINT kWakeMessage = WM_APP + 1;
 constexpr UINT kFolderFactsReady = WM_APP + 2;  // the folder tree's worker has read something
+// The finished list's columns are fitted (wParam 0), then its last row shown
+// (wParam 1), each step in a message of its own: together with the last rows'
+// addition they would hold the window longer than a user waits for an answer.
+constexpr UINT kFinishList = WM_APP + 3;
 constexpr int kTabDirectoryIndex = 0;
 constexpr int kTabReportIndex = 1;
 
@@ -202,6 +206,14 @@ std::optional<LRESULT> ScanPage::OnMessage(UINT message, WPARAM wParam, LPARAM l
       return 0;
     case kFolderFactsReady:
       tree_.OnFactsReady();
+      return 0;
+    case kFinishList:
+      if (wParam == 0) {
+        list_.FitColumns();
+        PostMessageW(hwnd(), kFinishList, 1, 0);
+      } else {
+        list_.ShowLast();
+      }
       return 0;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
@@ -611,7 +623,7 @@ void ScanPage::ApplyBoard(BoardView view, bool allRows) {
     pendingRows_.clear();
     rowsShownAt_ = now;
   }
-  if (view.fitListRequested) list_.FitAndShowLast();
+  if (view.fitListRequested) PostMessageW(hwnd(), kFinishList, 0, 0);
   if (view.revision != shownRevision_) {
     shownRevision_ = view.revision;
     SetText(amount_, std::to_wstring(view.totalFiles));

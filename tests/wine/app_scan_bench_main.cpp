@@ -14,6 +14,8 @@
 #include <functional>
 #include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "app/scan_page/win32/page_factory.hpp"
 #include "tests/wine/app_scan_driver.hpp"
@@ -54,6 +56,7 @@ int wmain(int argc, wchar_t** argv) {
     double longestAtS = 0;
     long probes = 0;
     long slow = 0;
+    std::vector<std::pair<double, double>> slowest;  // (ms, at s), the five longest
   };
   const auto probe = [&](const std::function<bool()>& until) {
     Answers answers;
@@ -65,10 +68,14 @@ int wmain(int argc, wchar_t** argv) {
         DWORD_PTR answer = 0;
         SendMessageTimeoutW(windows->main, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &answer);
         const double ms = Milliseconds(Clock::now() - sent);
+        const double atS = Milliseconds(sent - from) / 1000.0;
         if (ms > answers.longestMs) {
           answers.longestMs = ms;
-          answers.longestAtS = Milliseconds(sent - from) / 1000.0;
+          answers.longestAtS = atS;
         }
+        answers.slowest.emplace_back(ms, atS);
+        std::sort(answers.slowest.begin(), answers.slowest.end(), std::greater<>());
+        if (answers.slowest.size() > 5) answers.slowest.pop_back();
         if (ms > 100.0) ++answers.slow;
         ++answers.probes;
         std::this_thread::sleep_for(5ms);
@@ -98,6 +105,9 @@ int wmain(int argc, wchar_t** argv) {
               "(at %.1f s; %ld answers over 100 ms)\n",
               scanSeconds, files.c_str(), detections.c_str(), during.longestMs, during.probes, during.longestAtS,
               during.slow);
+  std::printf("window scan: the five longest answers:");
+  for (const auto& [ms, atS] : during.slowest) std::printf(" %.1f ms at %.2f s;", ms, atS);
+  std::printf(" the finish message showed at %.2f s\n", Milliseconds(finished - started) / 1000.0 - 0.3);
   Press(finish->dialog, IDOK);
   // The same probe with the program idle, for the machine's own delays.
   const auto idleUntil = Clock::now() + 10s;

@@ -75,8 +75,7 @@ void DetectionListView::Append(std::vector<scan::DetectionRecord> records) {
   list_.Grow();
 }
 
-void DetectionListView::FitAndShowLast() {
-  FitColumns();
+void DetectionListView::ShowLast() {
   if (rows_.Empty()) return;
   list_.SelectRow(static_cast<int>(rows_.Size() - 1));
 }

@@ -26,8 +26,8 @@ class DetectionListView final : private winui::ListModel {
 
   void Clear();
   void Append(std::vector<scan::DetectionRecord> records);
-  // Fits every column to its contents, selects the last row and shows it.
-  void FitAndShowLast();
+  // Selects the last row and shows it.
+  void ShowLast();
   // Fits every column to its contents.
   void FitColumns();
   // Shares the list's width among the columns (after a resize).

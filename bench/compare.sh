@@ -68,7 +68,7 @@ def half(index):
         return [p.decode() for p in f.read().split(b"\0") if p]
 halves = [half(0), half(1)]
 quiet = dict(stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-whole, pair = [], []
+whole, pair, threads = [], [], []
 for _ in range(rounds):
     start = time.monotonic()
     subprocess.run([scan, "--db", db, "-j", "1", corpus], **quiet)
@@ -78,11 +78,18 @@ for _ in range(rounds):
     for p in running:
         p.wait()
     pair.append(time.monotonic() - start)
-w, p = statistics.median(whole), statistics.median(pair)
+    start = time.monotonic()
+    subprocess.run([scan, "--db", db, "-j", "2", corpus], **quiet)
+    threads.append(time.monotonic() - start)
+w, p, t = statistics.median(whole), statistics.median(pair), statistics.median(threads)
 print("two kestro-scan -j 1 at once, each on half of the tree: %.3f s against %.3f s for the whole;"
       " the most -j 2 can gain here: %.2f" % (p, w, w / p))
+# -j 2 timed in the same rounds as the bound, so that both see the same moments
+# of a shared machine.
+print("in the same rounds, kestro-scan -j 2: %.3f s, -j 2 over -j 1: %.2f" % (t, w / t))
 with open("/tmp/bench/figures.txt", "a") as f:
     f.write("bound %.2f\n" % (w / p))
+    f.write("speedup_rounds %.2f\n" % (w / t))
 PY
 
 # Peak resident memory of one scan, in MB (the scan's own, from the kernel's count).
@@ -181,6 +188,7 @@ bound = got.get("bound")
 rows = [
     ("whole", "kestro-scan -j 1 against the whole-read floor", ">=", 0.75),
     ("speedup", "-j 2 over -j 1", ">=", min(1.85, bound) if bound else 1.85),
+    ("speedup_rounds", "-j 2 over -j 1, in the bound's rounds", ">=", min(1.85, bound) if bound else 1.85),
     ("clamscan", "clamscan on the same candidates / kestro-scan -j 1", ">=", 60),
     ("cold", "cold cache: -j 2 / the serial whole-read floor", "<=", 0.5),
     ("wine", "under Wine: kestro-scan.exe -j 1 against floor_win", ">=", 0.8),

@@ -13,7 +13,6 @@ constexpr std::uint32_t kPeSignature = 0x00004550u;
 constexpr std::uint16_t kMagicPe32 = 0x010B;
 constexpr std::uint16_t kMagicPe32Plus = 0x020B;
 constexpr std::uint32_t kSectionRecordSize = 40;
-// The Windows loader refuses images with more sections than this.
 
 }  // namespace
 

@@ -81,10 +81,7 @@ class KeyboardFrame final : public winui::Window {
     switch (message) {
       case WM_SETCURSOR:
         // Every key, toggle and Backspace shows the hand.
-        if (keyboard_.IsKeyButton(reinterpret_cast<HWND>(wParam))) {
-          SetCursor(LoadCursorW(nullptr, IDC_HAND));
-          return TRUE;
-        }
+        if (keyboard_.IsKeyButton(reinterpret_cast<HWND>(wParam))) return winui::ShowHandCursor();
         return std::nullopt;
       case WM_CTLCOLORSTATIC:
         if (reinterpret_cast<HWND>(lParam) == keyboard_.lblInfo_) {

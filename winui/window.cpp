@@ -222,4 +222,18 @@ void Window::PaintBuffered() {
   }
 }
 
+LRESULT ShowHandCursor() {
+  SetCursor(LoadCursorW(nullptr, IDC_HAND));
+  return TRUE;
+}
+
+std::optional<LRESULT> Window::HandCursorWhere(LPARAM lParam, const std::function<bool(POINT)>& clickable) const {
+  if (LOWORD(lParam) != HTCLIENT) return std::nullopt;
+  POINT point;
+  GetCursorPos(&point);
+  ScreenToClient(hwnd_, &point);
+  if (!clickable(point)) return std::nullopt;
+  return ShowHandCursor();
+}
+
 }  // namespace kestro::winui

@@ -57,6 +57,9 @@ struct WindowPlacement {
   HMENU menuOrId = nullptr;
 };
 
+// Shows the hand cursor; the answer to WM_SETCURSOR that keeps it.
+LRESULT ShowHandCursor();
+
 class Window {
  public:
   Window() = default;
@@ -100,6 +103,10 @@ class Window {
   }
   // Controls declared with the edges they keep; placed on every WM_SIZE.
   Anchors& layout() { return layout_; }
+  // WM_SETCURSOR's answer for a window with clickable places of its own: the
+  // hand over the client area where `clickable` answers true for the cursor's
+  // client point; otherwise nothing, and the default cursor shows.
+  std::optional<LRESULT> HandCursorWhere(LPARAM lParam, const std::function<bool(POINT)>& clickable) const;
   // Makes a child control with this window's theme font.
   HWND AddControl(const wchar_t* className, const wchar_t* text, DWORD style, int id, DWORD exStyle = 0,
                   Font font = Font::Body);

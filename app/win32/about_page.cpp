@@ -150,8 +150,7 @@ std::optional<LRESULT> AboutPage::OnMessage(UINT message, WPARAM wParam, LPARAM 
       return TRUE;
     case WM_SETCURSOR:
       if (reinterpret_cast<HWND>(wParam) != link_ || LOWORD(lParam) != HTCLIENT) return std::nullopt;
-      SetCursor(LoadCursorW(nullptr, IDC_HAND));
-      return TRUE;
+      return winui::ShowHandCursor();
     default:
       return std::nullopt;
   }

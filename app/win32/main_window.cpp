@@ -389,17 +389,9 @@ std::optional<LRESULT> MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM
     case WM_LBUTTONUP:
       OnLeftUp({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       return 0;
-    case WM_SETCURSOR: {
-      POINT point;
-      GetCursorPos(&point);
-      ScreenToClient(hwnd(), &point);
-      if (LOWORD(lParam) == HTCLIENT && reinterpret_cast<HWND>(wParam) == hwnd() &&
-          ButtonAt(point) != HeaderButton::None) {
-        SetCursor(LoadCursorW(nullptr, IDC_HAND));
-        return TRUE;
-      }
-      return std::nullopt;
-    }
+    case WM_SETCURSOR:
+      if (reinterpret_cast<HWND>(wParam) != hwnd()) return std::nullopt;
+      return HandCursorWhere(lParam, [&](POINT point) { return ButtonAt(point) != HeaderButton::None; });
     case WM_HELP:  // F1 anywhere in the window
       ShowHelpMenu();
       return TRUE;

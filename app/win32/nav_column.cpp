@@ -175,16 +175,8 @@ std::optional<LRESULT> NavColumn::OnMessage(UINT message, WPARAM wParam, LPARAM 
       }
       return 0;
     }
-    case WM_SETCURSOR: {
-      POINT point;
-      GetCursorPos(&point);
-      ScreenToClient(hwnd(), &point);
-      if (LOWORD(lParam) == HTCLIENT && EntryAt(point) >= 0) {
-        SetCursor(LoadCursorW(nullptr, IDC_HAND));
-        return TRUE;
-      }
-      return std::nullopt;
-    }
+    case WM_SETCURSOR:
+      return HandCursorWhere(lParam, [&](POINT point) { return EntryAt(point) >= 0; });
     default:
       return std::nullopt;
   }

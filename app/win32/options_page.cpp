@@ -184,16 +184,8 @@ std::optional<LRESULT> OptionsPage::OnMessage(UINT message, WPARAM wParam, LPARA
         InvalidateRect(hwnd(), nullptr, FALSE);
       }
       return 0;
-    case WM_SETCURSOR: {
-      POINT point;
-      GetCursorPos(&point);
-      ScreenToClient(hwnd(), &point);
-      if (LOWORD(lParam) == HTCLIENT && SwitchAt(point) >= 0) {
-        SetCursor(LoadCursorW(nullptr, IDC_HAND));
-        return TRUE;
-      }
-      return std::nullopt;
-    }
+    case WM_SETCURSOR:
+      return HandCursorWhere(lParam, [&](POINT point) { return SwitchAt(point) >= 0; });
     case WM_LBUTTONUP: {
       const int index = SwitchAt({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       if (index >= 0) {

@@ -277,19 +277,14 @@ std::optional<LRESULT> StatusPage::OnMessage(UINT message, WPARAM, LPARAM lParam
     case WM_DRAWITEM:
       DrawButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
       return TRUE;
-    case WM_SETCURSOR: {
-      POINT point;
-      GetCursorPos(&point);
-      ScreenToClient(hwnd(), &point);
-      for (int i = 0; i < 4 && LOWORD(lParam) == HTCLIENT; ++i) {
-        const RECT tile = SettingRect(i);
-        if (PtInRect(&tile, point)) {
-          SetCursor(LoadCursorW(nullptr, IDC_HAND));
-          return TRUE;
+    case WM_SETCURSOR:
+      return HandCursorWhere(lParam, [&](POINT point) {
+        for (int i = 0; i < 4; ++i) {
+          const RECT tile = SettingRect(i);
+          if (PtInRect(&tile, point)) return true;
         }
-      }
-      return std::nullopt;
-    }
+        return false;
+      });
     case WM_LBUTTONUP: {
       const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       for (int i = 0; i < 4; ++i) {

@@ -28,22 +28,11 @@ done
 [ $# -ge 1 ] || { usage; exit 2; }
 [ ${#dpis[@]} -gt 0 ] || dpis=(96)
 shot_folders "$1" "${2:-$(dirname "$0")/../docs/screenshots}"
-program="$tree/out/KESTRO Antivirus.exe"
-driver="$tree/tests/kestro_app_driver.exe"
-shot_need "build kestro_antivirus and kestro_app_driver first" "$program" "$driver"
-shot_need_tool import
-export WINEPREFIX="$tree/wineprefix"
-run() { "$tree/wine-run.sh" "$@" 2>/dev/null | tr -d '\r'; }
+shot_program_and_driver
 
 suffix=""
 # shot NAME CLASS: the screen cropped to the window of that class.
-shot() {
-  local geometry
-  geometry=$(run "$driver" rect "$2") || { echo "screenshot-app: no window for $1" >&2; return 1; }
-  read -r x y w h <<<"$geometry"
-  import -window root -crop "${w}x${h}+${x}+${y}" +repage "$out/$1$suffix.png"
-  echo "saved $out/$1$suffix.png"
-}
+shot() { shot_window "$1$suffix.png" "$2"; }
 
 # set_dpi N: the prefix's screen DPI, read by each program when it starts.
 set_dpi() {

@@ -43,6 +43,28 @@ shot_need_tool() {
   command -v "$1" >/dev/null || { echo "$shot_name: '$1' (imagemagick) is needed" >&2; exit 1; }
 }
 
+# shot_program_and_driver: the desktop program and the test driver of the
+# tree (`program`, `driver`), both required, and `run`, which runs a Windows
+# program in the tree's own Wine prefix and gives its output without CRs.
+shot_program_and_driver() {
+  program="$tree/out/KESTRO Antivirus.exe"
+  driver="$tree/tests/kestro_app_driver.exe"
+  shot_need "build kestro_antivirus and kestro_app_driver first" "$program" "$driver"
+  shot_need_tool import
+  export WINEPREFIX="$tree/wineprefix"
+  run() { "$tree/wine-run.sh" "$@" 2>/dev/null | tr -d '\r'; }
+}
+
+# shot_window FILE CLASS: the screen cropped to the window of that class (found
+# by the script's `run` and `driver`), saved as OUTPUT_FOLDER/FILE.
+shot_window() {
+  local geometry x y w h
+  geometry=$(run "$driver" rect "$2") || { echo "$shot_name: no window for $1" >&2; return 1; }
+  read -r x y w h <<<"$geometry"
+  import -window root -crop "${w}x${h}+${x}+${y}" +repage "$out/$1"
+  echo "saved $out/$1"
+}
+
 # shot_end_wine: ends this prefix's Wine session and waits until it is gone.
 shot_end_wine() {
   wineserver -k || true

@@ -27,13 +27,7 @@ run() { "$wine_bin" "$@" 2>/dev/null | tr -d '\r'; }
 readonly wizard='#32770'
 
 # shot NAME: the screen cropped to the wizard.
-shot() {
-  local geometry
-  geometry=$(run "$driver" rect "$wizard") || { echo "screenshot-setup: no wizard for $1" >&2; return 1; }
-  read -r x y w h <<<"$geometry"
-  import -window root -crop "${w}x${h}+${x}+${y}" +repage "$out/$1.png"
-  echo "saved $out/$1.png"
-}
+shot() { shot_window "$1.png" "$wizard"; }
 
 # next BUTTON: clicks the wizard's BUTTON and lets the next page draw.
 next() {

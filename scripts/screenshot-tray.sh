@@ -12,12 +12,7 @@ shot_name=screenshot-tray
 . "$(dirname "$0")/screenshot-common.sh"
 shot_help_or_usage 9 "$@"
 shot_folders "$1" "${2:-$(dirname "$0")/../docs/screenshots}"
-program="$tree/out/KESTRO Antivirus.exe"
-driver="$tree/tests/kestro_app_driver.exe"
-shot_need "build kestro_antivirus and kestro_app_driver first" "$program" "$driver"
-shot_need_tool import
-export WINEPREFIX="$tree/wineprefix"
-run() { "$tree/wine-run.sh" "$@" 2>/dev/null | tr -d '\r'; }
+shot_program_and_driver
 stick='C:\kestro-screenshot-stick'
 stick_unix="$WINEPREFIX/drive_c/kestro-screenshot-stick"
 run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'

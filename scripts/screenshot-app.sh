@@ -76,15 +76,12 @@ photograph() {
       fi
       index=$((index + 1))
     done
-    run "$driver" close >/dev/null
-    run "$driver" answer "KESTRO Antivirus" yes 10 >/dev/null || status=1
+    shot_close_program || status=1
   else
     echo "screenshot-app: the main window did not appear" >&2
     status=1
   fi
-  wait "$pid" || true
-  # "Start automatically" (on by default) wrote the Run value: it goes with the run.
-  run reg delete 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v "KESTRO Antivirus" /f >/dev/null || true
+  shot_program_gone "$pid"
   return $status
 }
 

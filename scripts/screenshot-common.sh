@@ -55,6 +55,20 @@ shot_program_and_driver() {
   run() { "$tree/wine-run.sh" "$@" 2>/dev/null | tr -d '\r'; }
 }
 
+# shot_close_program: closes the program's main window and answers its exit
+# question; fails when no question came.
+shot_close_program() {
+  run "$driver" close >/dev/null
+  run "$driver" answer "KESTRO Antivirus" yes 10 >/dev/null
+}
+
+# shot_program_gone PID: waits for the program's Wine process, then removes the
+# Run value that "Start automatically" (on by default) wrote.
+shot_program_gone() {
+  wait "$1" || true
+  run reg delete 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v "KESTRO Antivirus" /f >/dev/null || true
+}
+
 # shot_window FILE CLASS: the screen cropped to the window of that class (found
 # by the script's `run` and `driver`), saved as OUTPUT_FOLDER/FILE.
 shot_window() {

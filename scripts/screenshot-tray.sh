@@ -15,7 +15,6 @@ shot_folders "$1" "${2:-$(dirname "$0")/../docs/screenshots}"
 shot_program_and_driver
 stick='C:\kestro-screenshot-stick'
 stick_unix="$WINEPREFIX/drive_c/kestro-screenshot-stick"
-run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 
 inner() {
   run cmd /c exit 0 >/dev/null || true
@@ -47,14 +46,12 @@ inner() {
     import -window root -crop 560x260+0+0 +repage "$out/tray-menu.png"
     echo "saved $out/tray-menu.png"
     run "$driver" remove-drive "$letter" >/dev/null || true
-    run "$driver" close >/dev/null
-    run "$driver" answer "KESTRO Antivirus" yes 10 >/dev/null || status=1
+    shot_close_program || status=1
   else
     echo "screenshot-tray: the main window did not appear" >&2
     status=1
   fi
-  wait "$pid" || true
-  run reg delete "$run_key" /v "KESTRO Antivirus" /f >/dev/null || true
+  shot_program_gone "$pid"
   rm -rf "$stick_unix"
   shot_end_wine
   return $status
